@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Creates (or reuses) the Wine prefix that the tests and the demo run in:
+# 64-bit, Windows 10, fonts found, no crash dialog.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+
+stamp=$WINEPREFIX/.nuvoma-prefix-v1
+[ -f "$stamp" ] && exit 0
+
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
+timeout 120 "$WINESERVER" -w
+
+# Debian's Wine does not find its own fonts.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+mkdir -p "$fonts"
+for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf; do
+  [ -e "$f" ] && ln -sf "$f" "$fonts/"
+done
+
+reg=$(mktemp --suffix=.reg)
+cat > "$reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine]
+"Version"="win10"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Segoe UI"="DejaVu Sans"
+"Tahoma"="DejaVu Sans"
+"Arial"="Liberation Sans"
+"Consolas"="DejaVu Sans Mono"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+"Microsoft Sans Serif"="DejaVu Sans"
+"MS Shell Dlg"="DejaVu Sans"
+"MS Shell Dlg 2"="DejaVu Sans"
+REG
+timeout 120 "$WINE" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
+timeout 120 "$WINESERVER" -w
+rm -f "$reg"
+touch "$stamp"

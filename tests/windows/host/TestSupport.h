@@ -1,0 +1,74 @@
+#pragma once
+
+// Helpers for the host's Windows tests: paths of the build's artefacts, files
+// as bytes, the registry, and the real Nuvoma2.exe run as a child process.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test
+{
+    /** The build's distribution folder, holding Nuvoma2.exe. */
+    std::wstring distDir();
+    std::wstring nuvomaExe();
+
+    /** A fixture instrument variant's bundle folder and module file. */
+    std::wstring instrumentBundle (const std::wstring& variant);
+    std::wstring instrumentModule (const std::wstring& variant);
+
+    /** A fresh, empty folder for one test. */
+    std::wstring freshScratchDir (const std::wstring& name);
+
+    std::optional<std::string> readFile (const std::wstring& path);
+    bool writeFile (const std::wstring& path, const std::string& bytes);
+    bool fileExists (const std::wstring& path);
+    bool directoryExists (const std::wstring& path);
+    bool copyTree (const std::wstring& from, const std::wstring& to);
+    void removeTree (const std::wstring& path);
+    std::wstring parentOf (const std::wstring& path);
+
+    struct ProcessResult
+    {
+        bool started = false;
+        bool timedOut = false;
+        DWORD exitCode = 0;
+    };
+
+    /** Runs a program with arguments (each quoted as CommandLineToArgvW
+        expects) and waits for it, at most timeoutMs. */
+    ProcessResult runProcess (const std::wstring& program, const std::vector<std::wstring>& arguments,
+                              DWORD timeoutMs = 60000);
+
+    /** Runs Nuvoma2.exe (or a copy of it). */
+    ProcessResult runNuvoma (const std::vector<std::wstring>& arguments, DWORD timeoutMs = 60000);
+
+    /** Starts a program that opens a window, waits until a visible top-level
+        window of that process exists, closes it with WM_CLOSE and waits for the
+        exit. opened tells whether the window appeared. */
+    struct WindowRunResult
+    {
+        ProcessResult process;
+        bool opened = false;
+        std::wstring title;
+    };
+    WindowRunResult runAndCloseWindow (const std::wstring& program, const std::vector<std::wstring>& arguments,
+                                       DWORD timeoutMs = 60000);
+
+    /** The installer's uninstall key value, set in one root and view. */
+    struct RegistryValue
+    {
+        HKEY root;
+        REGSAM view;
+        DWORD type;
+        std::wstring data;
+    };
+    void setInstallLocation (const RegistryValue& value);
+    void clearInstallLocations();
+
+    /** Converts between UTF-8 bytes and UTF-16. */
+    std::wstring widen (const std::string& utf8);
+    std::string narrow (const std::wstring& text);
+}

@@ -1,0 +1,280 @@
+// Runs the real Nuvoma2.exe under Wine with command lines of the report mode
+// "--list-parameters" against the fixture instruments, and checks the exit
+// code and the report's bytes; command lines that are no report mode must
+// open the main window instead.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace
+{
+    // Stand-ins in a case's arguments, replaced by real paths.
+    const std::wstring plugin  = L"<plugin>";   // the standard fixture's bundle folder
+    const std::wstring missing = L"<missing>";  // a path that does not exist
+    const std::wstring report  = L"<report>";   // the report file in the case's folder
+
+    struct CommandLineCase
+    {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        DWORD exitCode;
+        bool reportWritten;
+    };
+
+    const std::vector<CommandLineCase> commandLineCases {
+        { "PluginThenReport",          { L"--list-parameters", L"--plugin", plugin, L"--report", report }, 0, true },
+        { "AnyOptionOrder",            { L"--report", report, L"--plugin", plugin, L"--list-parameters" }, 0, true },
+        { "AmongOtherArguments",       { L"x", L"--plugin", plugin, L"-v", L"--list-parameters", L"y", L"--report", report, L"z" }, 0, true },
+        { "FirstPluginWins",           { L"--list-parameters", L"--plugin", plugin, L"--plugin", missing, L"--report", report }, 0, true },
+        { "FirstMissingPluginWins",    { L"--list-parameters", L"--plugin", missing, L"--plugin", plugin, L"--report", report }, 3, false },
+        { "FirstReportWins",           { L"--list-parameters", L"--report", report, L"--plugin", plugin, L"--report", L"Z:\\no\\such\\folder\\r.txt" }, 0, true },
+        { "ValueThatLooksLikeAnOption",{ L"--list-parameters", L"--plugin", L"--report", L"--report", report }, 3, false },
+        { "ListWinsOverSelfTest",      { L"--self-test", L"--plugin", plugin, L"--report", report, L"--list-parameters" }, 0, true },
+        { "ListWinsOverSelfTestFirst", { L"--list-parameters", L"--self-test", L"--plugin", plugin, L"--report", report }, 0, true },
+        { "NoReportOption",            { L"--list-parameters", L"--plugin", plugin }, 2, false },
+        { "NoPluginOption",            { L"--list-parameters", L"--report", report }, 2, false },
+        { "NoOptions",                 { L"--list-parameters" }, 2, false },
+        { "PluginIsLastArgument",      { L"--list-parameters", L"--report", report, L"--plugin" }, 3, false },
+        { "ReportIsLastArgument",      { L"--list-parameters", L"--plugin", plugin, L"--report" }, 4, false },
+        { "MissingPlugin",             { L"--list-parameters", L"--plugin", missing, L"--report", report }, 3, false },
+        { "EmptyPluginPath",           { L"--list-parameters", L"--plugin", L"", L"--report", report }, 3, false },
+        { "ReportFolderMissing",       { L"--list-parameters", L"--plugin", plugin, L"--report", L"<folder>\\absent\\r.txt" }, 4, false },
+    };
+
+    std::wstring substitute (const std::wstring& argument, const std::wstring& folder)
+    {
+        if (argument == plugin)  return test::instrumentBundle (L"standard");
+        if (argument == missing) return folder + L"\\not-installed\\Nuvoma2.vst3";
+        if (argument == report)  return folder + L"\\parameters.txt";
+
+        auto pos = argument.find (L"<folder>");
+        return pos == std::wstring::npos ? argument : folder + argument.substr (pos + 8);
+    }
+
+    class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+}
+
+TEST_P (CommandLine, GivesExitCodeAndReport)
+{
+    const auto& c = GetParam();
+    auto folder = test::freshScratchDir (test::widen (std::string ("cli-") + c.name));
+
+    std::vector<std::wstring> arguments;
+    for (auto& a : c.arguments)
+        arguments.push_back (substitute (a, folder));
+
+    auto result = test::runNuvoma (arguments);
+    ASSERT_TRUE (result.started);
+    ASSERT_FALSE (result.timedOut);
+    EXPECT_EQ (result.exitCode, c.exitCode);
+
+    auto written = test::readFile (folder + L"\\parameters.txt");
+    EXPECT_EQ (written.has_value(), c.reportWritten);
+
+    if (written)
+    {
+        EXPECT_FALSE (written->empty());
+        EXPECT_EQ (written->rfind ("0\t", 0), 0u) << *written;
+    }
+
+    // The report mode writes no progress file.
+    EXPECT_FALSE (test::fileExists (folder + L"\\parameters.progress.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P (ListParameters, CommandLine, testing::ValuesIn (commandLineCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+namespace
+{
+    struct WindowCase
+    {
+        const char* name;
+        std::vector<std::wstring> arguments;
+    };
+
+    const std::vector<WindowCase> windowCases {
+        { "NoArguments",        {} },
+        { "ListOptionInCaps",   { L"--LIST-PARAMETERS", L"--plugin", plugin, L"--report", report } },
+        { "ListOptionWithValue",{ L"--list-parameters=1", L"--plugin", plugin, L"--report", report } },
+        { "SelfTestInCaps",     { L"--Self-Test", L"--plugin", plugin, L"--report", report } },
+        { "OnlyOtherOptions",   { L"--plugin", plugin, L"--report", report } },
+    };
+
+    class NotAReportMode : public testing::TestWithParam<WindowCase> {};
+}
+
+TEST_P (NotAReportMode, OpensTheMainWindow)
+{
+    const auto& c = GetParam();
+    auto folder = test::freshScratchDir (test::widen (std::string ("window-") + c.name));
+
+    std::vector<std::wstring> arguments;
+    for (auto& a : c.arguments)
+        arguments.push_back (substitute (a, folder));
+
+    auto result = test::runAndCloseWindow (test::nuvomaExe(), arguments);
+    EXPECT_TRUE (result.opened);
+    EXPECT_EQ (result.title, L"Nuvoma2");
+    EXPECT_FALSE (result.process.timedOut);
+    EXPECT_EQ (result.process.exitCode, 0u);
+    EXPECT_FALSE (test::fileExists (folder + L"\\parameters.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Interactive, NotAReportMode, testing::ValuesIn (windowCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+// The report's bytes for the fixture variants.
+
+namespace
+{
+    std::optional<std::string> listParametersOf (const std::wstring& pluginPath, const std::wstring& folder,
+                                                 DWORD& exitCode)
+    {
+        auto reportPath = folder + L"\\parameters.txt";
+        auto result = test::runNuvoma ({ L"--list-parameters", L"--plugin", pluginPath, L"--report", reportPath });
+        exitCode = result.exitCode;
+        return test::readFile (reportPath);
+    }
+}
+
+TEST (ParameterList, BundleFolderAndModuleFileGiveTheSameReport)
+{
+    auto folder = test::freshScratchDir (L"list-bundle-module");
+    DWORD fromBundle = 99, fromModule = 99;
+    auto a = listParametersOf (test::instrumentBundle (L"standard"), folder, fromBundle);
+    auto b = listParametersOf (test::instrumentModule (L"standard"), folder, fromModule);
+
+    EXPECT_EQ (fromBundle, 0u);
+    EXPECT_EQ (fromModule, 0u);
+    ASSERT_TRUE (a && b);
+    EXPECT_EQ (*a, *b);
+}
+
+TEST (ParameterList, LinesAreIndexNameAndLabelWithCrLf)
+{
+    auto folder = test::freshScratchDir (L"list-standard");
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"standard"), folder, exitCode);
+    ASSERT_EQ (exitCode, 0u);
+    ASSERT_TRUE (text);
+
+    // No byte-order mark, no header, CR LF after every line, nothing after the last.
+    ASSERT_GE (text->size(), 2u);
+    EXPECT_NE ((unsigned char) (*text)[0], 0xef);
+    EXPECT_EQ (text->substr (text->size() - 2), "\r\n");
+
+    size_t start = 0;
+    int index = 0;
+
+    while (start < text->size())
+    {
+        auto end = text->find ("\r\n", start);
+        ASSERT_NE (end, std::string::npos);
+        auto line = text->substr (start, end - start);
+        EXPECT_EQ (line.find ('\n'), std::string::npos);
+
+        auto firstTab = line.find ('\t');
+        auto secondTab = line.find ('\t', firstTab + 1);
+        ASSERT_NE (secondTab, std::string::npos) << line;
+        EXPECT_EQ (line.substr (0, firstTab), std::to_string (index));
+        EXPECT_GT (secondTab - firstTab - 1, 0u) << "empty name in " << line;
+        EXPECT_EQ (line.find ('\t', secondTab + 1), std::string::npos) << line;
+
+        ++index;
+        start = end + 2;
+    }
+
+    EXPECT_GE (index, 2);
+}
+
+TEST (ParameterList, InstrumentWithoutParametersGivesAnEmptyFile)
+{
+    auto folder = test::freshScratchDir (L"list-noparams");
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"noparams"), folder, exitCode);
+    EXPECT_EQ (exitCode, 0u);
+    ASSERT_TRUE (text);
+    EXPECT_EQ (*text, "");
+}
+
+TEST (ParameterList, ExistingReportIsReplacedWhole)
+{
+    auto folder = test::freshScratchDir (L"list-replace");
+    ASSERT_TRUE (test::writeFile (folder + L"\\parameters.txt", std::string (100000, 'x')));
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"noparams"), folder, exitCode);
+    EXPECT_EQ (exitCode, 0u);
+    ASSERT_TRUE (text);
+    EXPECT_EQ (*text, "");
+}
+
+TEST (ParameterList, NamesWithTabsAndLineFeedsPassThroughWithCrLf)
+{
+    auto folder = test::freshScratchDir (L"list-oddnames");
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"oddnames"), folder, exitCode);
+    ASSERT_EQ (exitCode, 0u);
+    ASSERT_TRUE (text);
+
+    // Every line feed is preceded by exactly one carriage return.
+    for (size_t i = 0; i < text->size(); ++i)
+    {
+        if ((*text)[i] == '\n')
+        {
+            ASSERT_GT (i, 0u);
+            EXPECT_EQ ((*text)[i - 1], '\r') << "bare LF at " << i;
+            EXPECT_TRUE (i < 2 || (*text)[i - 2] != '\r') << "CR CR LF at " << i;
+        }
+    }
+
+    EXPECT_NE (text->find ("Tab\tName"), std::string::npos) << *text;
+    EXPECT_NE (text->find ("Line\r\nFeed"), std::string::npos) << *text;
+    EXPECT_NE (text->find ("Carriage\r\nReturn"), std::string::npos) << *text;
+}
+
+TEST (ParameterList, LongNamesAreCutByTheHostingLayer)
+{
+    auto folder = test::freshScratchDir (L"list-longname");
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"oddnames"), folder, exitCode);
+    ASSERT_EQ (exitCode, 0u);
+    ASSERT_TRUE (text);
+
+    // VST3 carries at most 127 UTF-16 units of a title; the report never holds more than 256.
+    auto pos = text->find ("LongName");
+    ASSERT_NE (pos, std::string::npos);
+    auto end = text->find ('\t', pos);
+    EXPECT_LE (end - pos, 256u);
+    EXPECT_GE (end - pos, 100u);
+}
+
+TEST (ParameterList, ClassNamesMustMatchExactly)
+{
+    struct Case { const wchar_t* variant; DWORD exitCode; };
+
+    for (auto c : { Case { L"casename", 3 }, Case { L"prefixname", 3 }, Case { L"twoclasses", 0 },
+                    Case { L"failcreate", 3 } })
+    {
+        auto folder = test::freshScratchDir (std::wstring (L"list-class-") + c.variant);
+        DWORD exitCode = 99;
+        auto text = listParametersOf (test::instrumentBundle (c.variant), folder, exitCode);
+        EXPECT_EQ (exitCode, c.exitCode) << test::narrow (c.variant);
+        EXPECT_EQ (text.has_value(), c.exitCode == 0) << test::narrow (c.variant);
+    }
+}
+
+TEST (ParameterList, TwoInstancesMayRunAtOnce)
+{
+    auto folder = test::freshScratchDir (L"list-two-instances");
+    auto window = std::async (std::launch::async, [] { return test::runAndCloseWindow (test::nuvomaExe(), {}, 60000); });
+    DWORD exitCode = 99;
+    auto text = listParametersOf (test::instrumentBundle (L"standard"), folder, exitCode);
+    EXPECT_EQ (exitCode, 0u);
+    EXPECT_TRUE (text);
+    EXPECT_TRUE (window.get().opened);
+}
