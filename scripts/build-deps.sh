@@ -23,7 +23,7 @@ cmake_build() { # SRC BUILD ARGS...
   local src=$1 bld=$2; shift 2
   cmake -S "$src" -B "$bld" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_POLICY_DEFAULT_CMP0091=NEW "$@" >/dev/null
+    -DCMAKE_POLICY_DEFAULT_CMP0091=NEW -Wno-dev "$@" >/dev/null
   cmake --build "$bld" -j "$jobs" >/dev/null
   cmake --install "$bld" >/dev/null
 }
