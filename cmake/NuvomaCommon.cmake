@@ -6,11 +6,17 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()
 
+# Release builds use -O2 everywhere (the replays are checked at -O2 and -O0).
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 # Floating point that gives the same bits on every build: no contraction into
-# fused multiply-add, no fast-math, SSE2 arithmetic (the x86-64 default).
+# fused multiply-add, no fast-math, SSE2 arithmetic (the x86-64 default, so
+# there is no excess precision to round away).
 function(nuvoma_strict_fp target)
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math -fno-unsafe-math-optimizations
-                                           -msse2 -mfpmath=sse -fexcess-precision=standard)
+                                           -msse2 -mfpmath=sse)
 endfunction()
 
 function(nuvoma_warnings target)

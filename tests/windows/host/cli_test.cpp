@@ -155,41 +155,14 @@ TEST (ParameterList, BundleFolderAndModuleFileGiveTheSameReport)
     EXPECT_EQ (*a, *b);
 }
 
-TEST (ParameterList, LinesAreIndexNameAndLabelWithCrLf)
+TEST (ParameterList, LinesAreIndexTabNameTabLabelCrLf)
 {
+    // No byte-order mark, no header line, CR LF after every line, nothing after the last.
     auto folder = test::freshScratchDir (L"list-standard");
     DWORD exitCode = 99;
     auto text = listParametersOf (test::instrumentBundle (L"standard"), folder, exitCode);
-    ASSERT_EQ (exitCode, 0u);
-    ASSERT_TRUE (text);
-
-    // No byte-order mark, no header, CR LF after every line, nothing after the last.
-    ASSERT_GE (text->size(), 2u);
-    EXPECT_NE ((unsigned char) (*text)[0], 0xef);
-    EXPECT_EQ (text->substr (text->size() - 2), "\r\n");
-
-    size_t start = 0;
-    int index = 0;
-
-    while (start < text->size())
-    {
-        auto end = text->find ("\r\n", start);
-        ASSERT_NE (end, std::string::npos);
-        auto line = text->substr (start, end - start);
-        EXPECT_EQ (line.find ('\n'), std::string::npos);
-
-        auto firstTab = line.find ('\t');
-        auto secondTab = line.find ('\t', firstTab + 1);
-        ASSERT_NE (secondTab, std::string::npos) << line;
-        EXPECT_EQ (line.substr (0, firstTab), std::to_string (index));
-        EXPECT_GT (secondTab - firstTab - 1, 0u) << "empty name in " << line;
-        EXPECT_EQ (line.find ('\t', secondTab + 1), std::string::npos) << line;
-
-        ++index;
-        start = end + 2;
-    }
-
-    EXPECT_GE (index, 2);
+    EXPECT_EQ (exitCode, 0u);
+    EXPECT_EQ (text, "0\tGain\tdB\r\n1\tTone\t\r\n2\tRelease\tms\r\n3\tAll Notes Off\t\r\n");
 }
 
 TEST (ParameterList, InstrumentWithoutParametersGivesAnEmptyFile)
@@ -232,9 +205,10 @@ TEST (ParameterList, NamesWithTabsAndLineFeedsPassThroughWithCrLf)
         }
     }
 
-    EXPECT_NE (text->find ("Tab\tName"), std::string::npos) << *text;
-    EXPECT_NE (text->find ("Line\r\nFeed"), std::string::npos) << *text;
-    EXPECT_NE (text->find ("Carriage\r\nReturn"), std::string::npos) << *text;
+    // A TAB splits the line into more fields; a line feed splits the line.
+    EXPECT_NE (text->find ("0\tGain\tLevel\tdB\r\n"), std::string::npos) << *text;
+    EXPECT_NE (text->find ("1\tTone\r\nColour\t\r\n"), std::string::npos) << *text;
+    EXPECT_NE (text->find ("2\tRelease\r\nTime\tms\r\n"), std::string::npos) << *text;
 }
 
 TEST (ParameterList, LongNamesAreCutByTheHostingLayer)
@@ -245,12 +219,11 @@ TEST (ParameterList, LongNamesAreCutByTheHostingLayer)
     ASSERT_EQ (exitCode, 0u);
     ASSERT_TRUE (text);
 
-    // VST3 carries at most 127 UTF-16 units of a title; the report never holds more than 256.
-    auto pos = text->find ("LongName");
-    ASSERT_NE (pos, std::string::npos);
-    auto end = text->find ('\t', pos);
-    EXPECT_LE (end - pos, 256u);
-    EXPECT_GE (end - pos, 100u);
+    // VST3 carries at most 127 UTF-16 units of a title, within the report's 256.
+    auto pos = text->find ("3\tAll Notes Off, a parameter name longer");
+    ASSERT_NE (pos, std::string::npos) << *text;
+    auto end = text->find ('\t', pos + 2);
+    EXPECT_EQ (end - (pos + 2), 127u);
 }
 
 TEST (ParameterList, ClassNamesMustMatchExactly)
