@@ -1,5 +1,6 @@
 # Fails unless every DLL that the given binaries import is a Windows system DLL.
 #   cmake -DOBJDUMP=... -DFILES="a;b" -P check-imports.cmake
+cmake_policy(SET CMP0057 NEW)
 set(system_dlls
   advapi32 bcrypt comctl32 comdlg32 crypt32 d2d1 d3d11 dwmapi dwrite dxgi gdi32 gdiplus imm32 kernel32
   msimg32 msvcrt ntdll ole32 oleaut32 opengl32 rpcrt4 secur32 setupapi shell32 shlwapi user32 userenv
