@@ -54,6 +54,16 @@ namespace
         return pos == std::wstring::npos ? argument : folder + argument.substr (pos + 8);
     }
 
+    std::vector<std::wstring> substitute (const std::vector<std::wstring>& arguments, const std::wstring& folder)
+    {
+        std::vector<std::wstring> result;
+
+        for (auto& a : arguments)
+            result.push_back (substitute (a, folder));
+
+        return result;
+    }
+
     class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 }
 
@@ -61,12 +71,7 @@ TEST_P (CommandLine, GivesExitCodeAndReport)
 {
     const auto& c = GetParam();
     auto folder = test::freshScratchDir (test::widen (std::string ("cli-") + c.name));
-
-    std::vector<std::wstring> arguments;
-    for (auto& a : c.arguments)
-        arguments.push_back (substitute (a, folder));
-
-    auto result = test::runNuvoma (arguments);
+    auto result = test::runNuvoma (substitute (c.arguments, folder));
     ASSERT_TRUE (result.started);
     ASSERT_FALSE (result.timedOut);
     EXPECT_EQ (result.exitCode, c.exitCode);
@@ -111,12 +116,7 @@ TEST_P (NotAReportMode, OpensTheMainWindow)
 {
     const auto& c = GetParam();
     auto folder = test::freshScratchDir (test::widen (std::string ("window-") + c.name));
-
-    std::vector<std::wstring> arguments;
-    for (auto& a : c.arguments)
-        arguments.push_back (substitute (a, folder));
-
-    auto result = test::runAndCloseWindow (test::nuvomaExe(), arguments);
+    auto result = test::runAndCloseWindow (test::nuvomaExe(), substitute (c.arguments, folder));
     EXPECT_TRUE (result.opened);
     EXPECT_EQ (result.title, L"Nuvoma2");
     EXPECT_FALSE (result.process.timedOut);

@@ -1,0 +1,205 @@
+#include "test_support.h"
+
+#include "gmpi_host.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+
+std::wstring windowsPath(const char* unixPath)
+{
+    using DosName = LPWSTR(CDECL*)(LPCSTR);
+    const auto toDos = reinterpret_cast<DosName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos != nullptr && unixPath[0] == '/') {
+        if (LPWSTR dos = toDos(unixPath)) {
+            std::wstring result(dos);
+            HeapFree(GetProcessHeap(), 0, dos);
+            return result;
+        }
+    }
+    const int length = MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, unixPath, -1, result.data(), length);
+    return result;
+}
+
+std::wstring pastimoModulePath()
+{
+    return windowsPath(PASTIMO_SEM_PATH);
+}
+
+std::wstring gmpiHostPath()
+{
+    return windowsPath(GMPI_HOST_PATH);
+}
+
+void pumpPending()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::wstring windowClassName(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring windowTitle(HWND window)
+{
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    return title;
+}
+
+std::vector<HWND> gameWindowsOfThisThread()
+{
+    std::vector<HWND> games;
+    for (HWND window : gmpihost::threadWindows(true)) {
+        if (windowClassName(window).rfind(L"BWKPastimoArcade_", 0) == 0)
+            games.push_back(window);
+    }
+    return games;
+}
+
+std::vector<std::int32_t> SoundPlayerTestAccess::cuesSince(const SoundPlayer& player, std::uint32_t mark)
+{
+    std::vector<std::int32_t> cues;
+    for (std::uint32_t i = mark; i != player.writeIndex.load(); ++i)
+        cues.push_back(player.events[i % SoundPlayer::ringSize]);
+    return cues;
+}
+
+namespace bwk::arcade {
+void GameOnlineTestAccess::setBusy(GameOnline& online, bool busy)
+{
+    std::lock_guard<std::mutex> lock(online.statusMutex);
+    online.liveStatus.busy = busy;
+}
+
+void GameOnlineTestAccess::setShared(GameOnline& online, std::uint32_t hash)
+{
+    std::lock_guard<std::mutex> lock(online.statusMutex);
+    online.liveStatus.shared = true;
+    online.liveStatus.sharedHash = hash;
+}
+} // namespace bwk::arcade
+
+//==============================================================================
+namespace {
+
+LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                  DWORD_PTR data)
+{
+    const auto* test = reinterpret_cast<const GameWindowTest*>(data);
+    switch (message) {
+    case WM_KILLFOCUS:
+    case WM_ACTIVATEAPP:
+    case WM_CANCELMODE:
+        if (!test->deliveringFocusMessages)
+            return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, desktopIsolation, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+void GameWindowTest::TearDown()
+{
+    window.reset();
+    pumpPending();
+}
+
+GameWindow& GameWindowTest::openWindow(std::int32_t kind)
+{
+    window = std::make_unique<GameWindow>(kind, bwk::arcade::TransportHook{});
+    window->clockNow = [this] { return fakeNow; };
+    EXPECT_TRUE(reopenWindow());
+    return *window;
+}
+
+bool GameWindowTest::reopenWindow()
+{
+    const bool opened = window->open();
+    if (opened)
+        SetWindowSubclass(window->hwnd, desktopIsolation, 1, reinterpret_cast<DWORD_PTR>(this));
+    gmpihost::pumpMessages(30);
+    return opened;
+}
+
+void GameWindowTest::post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ASSERT_NE(window->hwnd, nullptr);
+    deliveringFocusMessages = message == WM_KILLFOCUS || message == WM_ACTIVATEAPP || message == WM_CANCELMODE;
+    PostMessageW(window->hwnd, message, wParam, lParam);
+    pumpPending();
+    deliveringFocusMessages = false;
+}
+
+void GameWindowTest::keyDown(UINT key, bool repeat)
+{
+    post(WM_KEYDOWN, key, repeat ? ((1 << 30) | 1) : 1);
+}
+
+void GameWindowTest::keyUp(UINT key)
+{
+    post(WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+LPARAM GameWindowTest::pixelOf(float canvasX, float canvasY) const
+{
+    RECT client{};
+    GetClientRect(window->hwnd, &client);
+    const CanvasMapping m = canvasMapping(client.right, client.bottom);
+    // The pixel whose canvas point lies just inside the point asked for.
+    const int x = static_cast<int>(std::ceil(canvasX * m.scale + m.offsetX));
+    const int y = static_cast<int>(std::ceil(canvasY * m.scale + m.offsetY));
+    return MAKELPARAM(x, y);
+}
+
+void GameWindowTest::press(float canvasX, float canvasY)
+{
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pixelOf(canvasX, canvasY));
+}
+
+void GameWindowTest::release(float canvasX, float canvasY)
+{
+    post(WM_LBUTTONUP, 0, pixelOf(canvasX, canvasY));
+}
+
+void GameWindowTest::click(float canvasX, float canvasY)
+{
+    press(canvasX, canvasY);
+    release(canvasX, canvasY);
+}
+
+void GameWindowTest::tick(double seconds)
+{
+    fakeNow += std::chrono::round<GameWindow::Clock::duration>(std::chrono::duration<double>(seconds));
+    post(WM_TIMER, GameWindow::frameTimerId, 0);
+}
+
+void GameWindowTest::playFor(double seconds)
+{
+    for (double left = seconds; left > 1e-9; left -= 0.25)
+        tick(left < 0.25 ? left : 0.25);
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}

@@ -1,0 +1,86 @@
+// Helpers of the arcade tests: paths of the built artefacts as Windows paths,
+// the message pump, a game window driven by posted messages with a clock
+// that only moves when a test moves it, and access to the sound ring and
+// the online status.
+#pragma once
+
+#include "game_window.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A Unix path of the build as the Windows program sees it (Wine's mapping).
+std::wstring windowsPath(const char* unixPath);
+std::wstring pastimoModulePath();
+std::wstring gmpiHostPath();
+
+// Dispatches everything queued for this thread.
+void pumpPending();
+
+// The class name of a window.
+std::wstring windowClassName(HWND window);
+std::wstring windowTitle(HWND window);
+// Visible top-level game windows of this thread.
+std::vector<HWND> gameWindowsOfThisThread();
+
+// Cue codes pushed to a player since a mark, and the mark now.
+struct SoundPlayerTestAccess {
+    static std::uint32_t mark(const SoundPlayer& player) { return player.writeIndex.load(); }
+    static std::vector<std::int32_t> cuesSince(const SoundPlayer& player, std::uint32_t mark);
+    static std::int32_t thrustEvents(const SoundPlayer& player) { return player.thrustCount.load(); }
+    static void fail(SoundPlayer& player) { player.failed.store(true); }
+};
+
+namespace bwk::arcade {
+struct GameOnlineTestAccess {
+    static void setBusy(GameOnline& online, bool busy);
+    static void setShared(GameOnline& online, std::uint32_t hash);
+};
+} // namespace bwk::arcade
+
+using Bytes = std::vector<std::uint8_t>;
+
+//==============================================================================
+// A game window of the given kind, opened on this thread, whose frame clock
+// is moved by the test. Tests share the desktop with other processes, whose
+// windows take the focus when they open: the window is kept from hearing of
+// focus loss, deactivation and cancel-mode unless the test posts them.
+class GameWindowTest : public ::testing::Test {
+public:
+    bool deliveringFocusMessages = false;
+
+protected:
+    void TearDown() override;
+
+    GameWindow& openWindow(std::int32_t kind);
+    // Opens the window object's window again (after it was closed).
+    bool reopenWindow();
+
+    void post(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    void keyDown(UINT key, bool repeat = false);
+    void keyUp(UINT key);
+    // Client pixel of a canvas point of the current client area.
+    LPARAM pixelOf(float canvasX, float canvasY) const;
+    void press(float canvasX, float canvasY);
+    void release(float canvasX, float canvasY);
+    void click(float canvasX, float canvasY);
+    // Moves the clock and sends a frame-timer tick.
+    void tick(double seconds);
+    // Plays in ticks of 0.25 s.
+    void playFor(double seconds);
+
+    Bytes log() const { return window->run.inputLog; }
+    std::int32_t status() const { return window->gameStatus(); }
+
+    std::unique_ptr<GameWindow> window;
+    GameWindow::Clock::time_point fakeNow{std::chrono::seconds(1000)};
+};
+
+Bytes concat(std::initializer_list<Bytes> parts);
