@@ -1,27 +1,10 @@
+#include "CommandLine.h"
 #include "InstrumentLoader.h"
 #include "MainWindow.h"
 #include "SelfTest.h"
 
 namespace
 {
-    /** The argument after the first occurrence of an option: empty when the
-        option is the last argument. */
-    struct OptionValue
-    {
-        bool present = false;
-        juce::String value;
-    };
-
-    OptionValue findOption (const juce::StringArray& arguments, const juce::String& option)
-    {
-        auto index = arguments.indexOf (option);
-
-        if (index < 0)
-            return {};
-
-        return { true, arguments[index + 1] };
-    }
-
     int listParameters (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& arguments)
     {
         auto plugin = findOption (arguments, "--plugin");

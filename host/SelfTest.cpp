@@ -1,5 +1,6 @@
 #include "SelfTest.h"
 
+#include "CommandLine.h"
 #include "InstrumentLoader.h"
 #include "LatchChecks.h"
 #include "Player.h"
@@ -60,23 +61,6 @@ namespace
     };
 
     //==============================================================================
-    /** The argument after the first occurrence of an option, when there is one. */
-    struct OptionValue
-    {
-        bool present = false;
-        juce::String value;
-    };
-
-    OptionValue findOption (const juce::StringArray& arguments, const juce::String& option)
-    {
-        auto index = arguments.indexOf (option);
-
-        if (index < 0 || index + 1 >= arguments.size())
-            return {};
-
-        return { true, arguments[index + 1] };
-    }
-
     void queueNow (StereoPlayer& player, juce::MidiMessage message)
     {
         message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() / 1000.0);
@@ -181,7 +165,8 @@ int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::Stri
     auto plugin = findOption (arguments, "--plugin");
     auto report = findOption (arguments, "--report");
 
-    if (! plugin.present || ! report.present)
+    // Here an option that is the last argument counts as absent.
+    if (! plugin.hasValue || ! report.hasValue)
         return 2;
 
     // An empty report path names no file: nothing is written for it, and no
