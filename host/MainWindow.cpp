@@ -1,13 +1,14 @@
 #include "MainWindow.h"
 
-Window::Window (juce::AudioPluginFormatManager&)
-    : DocumentWindow ("Nuvoma2",
-                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::allButtons)
+#include "MainComponent.h"
+
+Window::Window (juce::AudioPluginFormatManager& formatManager)
+    : DocumentWindow ("Nuvoma2", juce::Colour (0xff1a1b1b), DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent (formatManager), true);
     setResizable (true, false);
-    centreWithSize (720, 440);
+    centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }
 
@@ -15,5 +16,6 @@ Window::~Window() = default;
 
 void Window::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
 }

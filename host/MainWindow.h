@@ -1,8 +1,12 @@
 #pragma once
 
+#include "WineRepaints.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The program's main window. */
+//==============================================================================
+/** The program's main window: a native, resizable window whose content is the
+    main component. Closing it ends the run. */
 class Window final : public juce::DocumentWindow
 {
 public:
@@ -12,5 +16,7 @@ public:
     void closeButtonPressed() override;
 
 private:
+    WineRepaints wineRepaints;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

@@ -22,9 +22,11 @@ cp -r "$build/windows/fixtures/instruments/standard/Nuvoma2.vst3" "$vst3/"
 
 exe="$build/windows/dist/Nuvoma2.exe"
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$WINE" "$exe" "$@"
+  # On a real display, play through the user's own sound set-up.
+  HOME=$NUVOMA_USER_HOME exec "$WINE" "$exe" "$@"
 fi
 
+# On a virtual display the program plays into the build's null audio output.
 echo "No DISPLAY: running on a virtual display; close with Ctrl+C."
 shot="$build/nuvoma2-screenshot.png"
 export exe shot

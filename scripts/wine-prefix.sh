@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
 # Creates (or reuses) the Wine prefix that the tests and the demo run in:
-# 64-bit, Windows 10, fonts found, no crash dialog.
+# 64-bit, Windows 10, fonts found, no crash dialog, and one audio output.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
+
+# The audio output of every Wine process: ALSA's default device plays into a
+# null device and so runs without sound hardware (faster than real time). A
+# process whose working folder holds a folder "audio-capture" also records
+# what it plays there, as the WAV stream "audio-capture/output.wav" (the
+# header's sizes stay 0, since the stream is written through a pipe).
+mkdir -p "$HOME"
+cat > "$HOME/.asoundrc" <<'ASOUND'
+pcm.!default {
+  type file
+  slave.pcm null
+  file "|if [ -d audio-capture ]; then exec cat > audio-capture/output.wav; else exec cat > /dev/null; fi"
+  format wav
+}
+ASOUND
 
 stamp=$WINEPREFIX/.nuvoma-prefix-v1
 [ -f "$stamp" ] && exit 0

@@ -1,0 +1,236 @@
+#include "MainComponent.h"
+
+#include "InstrumentLoader.h"
+#include "SettingsFiles.h"
+
+namespace
+{
+    const juce::Colour backgroundColour { 0xff1a1b1b };
+
+    constexpr int settingsColumnWidth = 176;
+
+    /** A toolkit channel 1..16 as the low nibble of a status byte. */
+    int channelNibble (int midiChannel)
+    {
+        return juce::jlimit (0, 15, midiChannel - 1);
+    }
+
+    juce::uint8 velocityByte (float velocity)
+    {
+        return (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (velocity * 127.0f));
+    }
+}
+
+//==============================================================================
+MainComponent::MainComponent (juce::AudioPluginFormatManager& formatManager)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    setWantsKeyboardFocus (false);
+
+    addAndMakeVisible (settingsButton);
+    settingsButton.onClick = [this] { audioSettings(); };
+
+    addAndMakeVisible (latchButton);
+    addAndMakeVisible (panicButton);
+
+    latchButton.setClickingTogglesState (true);
+    latchButton.onClick = [this] { switchLatch(); };
+    panicButton.onClick = [this] { panic(); };
+
+    latchButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff57626c));
+    latchButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    settingsButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff282a29));
+    settingsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffcbd0d4));
+
+    juce::String loadError;
+    instrument = loadInstrument (formatManager, findInstrumentBundle(), loadError);
+
+    if (instrument == nullptr)
+    {
+        messageLabel.setText (juce::translate (juce::String (instrumentNotFoundText)), juce::dontSendNotification);
+        messageLabel.setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (messageLabel);
+
+        setSize (720, 440);
+        return;
+    }
+
+    restoreInstrumentState (*instrument);
+    instrument->enableAllBuses();
+
+    editor.reset (instrument->createEditorIfNeeded());
+
+    if (editor != nullptr)
+    {
+        // An editor without a size leaves the base size as it was, so that
+        // scaling never divides by zero.
+        if (editor->getWidth() > 0 && editor->getHeight() > 0)
+        {
+            editorBaseWidth = editor->getWidth();
+            editorBaseHeight = editor->getHeight();
+        }
+
+        addAndMakeVisible (*editor);
+    }
+
+    startTimer (10);
+    keyboardState.addListener (this);
+
+    keyboard.setAvailableRange (24, 108);
+    keyboard.setLowestVisibleKey (36);
+    keyboard.setWantsKeyboardFocus (true);
+    addAndMakeVisible (keyboard);
+
+    auto savedSetup = readDeviceSetup();
+    auto deviceError = deviceManager.initialise (0, 2, savedSetup.get(), true);
+
+    if (deviceError.isNotEmpty())
+    {
+        messageLabel.setText (deviceError, juce::dontSendNotification);
+        addAndMakeVisible (messageLabel);
+    }
+
+    restoreTempo (player.clock);
+
+    player.attachProcessor (instrument.get());
+    deviceManager.addAudioCallback (&player);
+    deviceManager.addMidiInputDeviceCallback ({}, this);
+
+    if (savedSetup == nullptr)
+        for (auto& input : juce::MidiInput::getAvailableDevices())
+            deviceManager.setMidiInputDeviceEnabled (input.identifier, true);
+
+    auto area = initialArea (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(),
+                             editorBaseWidth, editorBaseHeight);
+    setSize (area.getWidth(), area.getHeight());
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    deviceManager.removeMidiInputDeviceCallback ({}, this);
+    deviceManager.removeAudioCallback (&player);
+    player.attachProcessor (nullptr);
+    keyboardState.removeListener (this);
+
+    saveSettings (player.clock, deviceManager, instrument.get());
+
+    editor = nullptr;
+    instrument = nullptr;
+}
+
+juce::Rectangle<int> MainComponent::initialArea (const juce::Displays::Display* mainDisplay,
+                                                 int editorWidth, int editorHeight)
+{
+    auto userArea = mainDisplay != nullptr ? mainDisplay->userArea : juce::Rectangle<int> (1280, 900);
+
+    auto scale = juce::jmin (1.0,
+                             (userArea.getWidth() - 40) / (double) editorWidth,
+                             (userArea.getHeight() - 100) / (double) (editorHeight + controlStripHeight));
+
+    return { (int) (editorWidth * scale), (int) (editorHeight * scale) + controlStripHeight };
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+}
+
+void MainComponent::resized()
+{
+    auto w = getWidth();
+    auto h = getHeight();
+
+    if (editor != nullptr)
+    {
+        auto scale = juce::jmin (juce::jmax (h - controlStripHeight, 1) / (double) editorBaseHeight,
+                                 w / (double) editorBaseWidth);
+
+        // A content of no width would give a transform without an inverse.
+        if (scale > 0.0)
+        {
+            editor->setTransform (juce::AffineTransform::scale ((float) scale));
+            editor->setBounds ((w - (int) (editorBaseWidth * scale)) / 2, 0, editor->getWidth(), editor->getHeight());
+        }
+    }
+
+    keyboard.setBounds (0, h - controlStripHeight, juce::jmax (w - settingsColumnWidth, 1), controlStripHeight);
+    keyboard.setKeyWidth (juce::jmax ((float) keyboard.getWidth() / 50.0f, 10.0f));
+
+    settingsButton.setBounds (w - 168, h - 56, 160, 25);
+    latchButton.setBounds (w - 168, h - 27, 76, 23);
+    panicButton.setBounds (w - 84, h - 27, 76, 23);
+    messageLabel.setBounds (10, 10, w - 20, 44);
+}
+
+void MainComponent::timerCallback()
+{
+    if (++timerTicks % 5 == 0 && latchButton.getToggleState())
+        keyboard.repaint();
+}
+
+//==============================================================================
+void MainComponent::handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity)
+{
+    routeMidi (juce::MidiMessage (0x90 + channelNibble (midiChannel), midiNoteNumber & 0x7f, velocityByte (velocity)));
+}
+
+void MainComponent::handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float)
+{
+    routeMidi (juce::MidiMessage (0x80 + channelNibble (midiChannel), midiNoteNumber & 0x7f, 0));
+}
+
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    routeMidi (message);
+}
+
+void MainComponent::routeMidi (const juce::MidiMessage& message)
+{
+    if (auto passed = latch.process (message))
+        enqueueNow (*passed);
+}
+
+void MainComponent::enqueueNow (juce::MidiMessage message)
+{
+    message.setTimeStamp (juce::Time::getMillisecondCounterHiRes() / 1000.0);
+    player.getMidiMessageCollector().addMessageToQueue (message);
+}
+
+//==============================================================================
+void MainComponent::switchLatch()
+{
+    const auto on = latchButton.getToggleState();
+
+    {
+        const juce::SpinLock::ScopedLockType sl (latch.lock);
+
+        if (latch.enabled && ! on)
+            latch.panic ([this] (const juce::MidiMessage& m) { enqueueNow (m); });
+
+        latch.enabled = on;
+    }
+
+    // Keys still held down on the keyboard now pass their note-offs.
+    if (! on)
+        keyboardState.allNotesOff (0);
+
+    keyboard.repaint();
+}
+
+void MainComponent::panic()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (latch.lock);
+        latch.panic ([this] (const juce::MidiMessage& m) { enqueueNow (m); });
+    }
+
+    keyboardState.allNotesOff (0);
+    keyboard.repaint();
+}
+
+void MainComponent::audioSettings()
+{
+    // Opens nothing yet: the audio/MIDI settings dialog plugs in here.
+}

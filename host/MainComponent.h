@@ -1,0 +1,79 @@
+#pragma once
+
+#include "LatchKeyboard.h"
+#include "LatchState.h"
+#include "Player.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+//==============================================================================
+/**
+    The main window's content: the instrument with its editor, the audio
+    device and player, the MIDI routing through the latch, and the control
+    strip with the on-screen keyboard and the three buttons.
+
+    With the instrument found and loaded it restores the saved settings, opens
+    the audio device and plays; without it, it only shows the not-found
+    message. Either way it saves the settings when it is destroyed.
+*/
+class MainComponent final : public juce::Component,
+                            private juce::MidiKeyboardState::Listener,
+                            private juce::MidiInputCallback,
+                            private juce::Timer
+{
+public:
+    /** The format manager is used only to load the instrument. */
+    explicit MainComponent (juce::AudioPluginFormatManager& formatManager);
+    ~MainComponent() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The height of the control strip at the bottom. */
+    static constexpr int controlStripHeight = 60;
+
+    /** The content's size at start: the editor's base size scaled down to fit
+        the main display's user area, plus the control strip. Without a main
+        display a user area of 1280 x 900 is assumed. */
+    static juce::Rectangle<int> initialArea (const juce::Displays::Display* mainDisplay,
+                                             int editorWidth, int editorHeight);
+
+private:
+    //==============================================================================
+    void handleNoteOn (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
+    void timerCallback() override;
+
+    /** Passes a message through the latch and queues what comes out. */
+    void routeMidi (const juce::MidiMessage&);
+
+    /** Stamps a message with the current time in seconds and queues it for the instrument. */
+    void enqueueNow (juce::MidiMessage);
+
+    void switchLatch();
+    void panic();
+    void audioSettings();
+
+    //==============================================================================
+    juce::AudioDeviceManager deviceManager;
+    StereoPlayer player;
+    LatchState latch {};
+    juce::MidiKeyboardState keyboardState;
+    LatchKeyboard keyboard { keyboardState, &latch };
+    std::unique_ptr<juce::AudioPluginInstance> instrument;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::TextButton settingsButton { "Audio / MIDI" },
+                     latchButton { "LATCH" },
+                     panicButton { "PANIC" };
+    juce::Label messageLabel;
+    int editorBaseWidth = 1024, editorBaseHeight = 865;
+    juce::uint32 timerTicks = 0;
+
+    // Gives the in-process tests a view of the members.
+    friend struct MainComponentAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
