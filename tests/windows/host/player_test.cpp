@@ -3,6 +3,7 @@
 // of one, two or three channels, driven block by block as the self-test does.
 
 #include "Player.h"
+#include "StubProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ namespace
 {
     /** Writes a known ramp into each of its output channels and records the
         play-head position it sees at the start of every block. */
-    class ProbeProcessor final : public juce::AudioProcessor
+    class ProbeProcessor final : public test::StubProcessor
     {
     public:
         explicit ProbeProcessor (int numOutputs)
-            : AudioProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::canonicalChannelSet (numOutputs), true)),
+            : StubProcessor (BusesProperties().withOutput ("Out", juce::AudioChannelSet::canonicalChannelSet (numOutputs), true)),
               outputs (numOutputs)
         {
         }
@@ -41,21 +42,6 @@ namespace
             ++blocks;
         }
 
-        const juce::String getName() const override                { return "Probe"; }
-        void prepareToPlay (double, int) override                   {}
-        void releaseResources() override                            {}
-        double getTailLengthSeconds() const override                { return 0.0; }
-        bool acceptsMidi() const override                           { return true; }
-        bool producesMidi() const override                          { return false; }
-        juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-        bool hasEditor() const override                             { return false; }
-        int getNumPrograms() override                               { return 1; }
-        int getCurrentProgram() override                            { return 0; }
-        void setCurrentProgram (int) override                       {}
-        const juce::String getProgramName (int) override            { return {}; }
-        void changeProgramName (int, const juce::String&) override  {}
-        void getStateInformation (juce::MemoryBlock&) override      {}
-        void setStateInformation (const void*, int) override        {}
 
         const int outputs;
         int blocks = 0;

@@ -7,6 +7,7 @@
 
 #include "InstrumentLoader.h"
 #include "SettingsFiles.h"
+#include "StubProcessor.h"
 #include "WindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,10 @@
 namespace
 {
     /** Gives a chosen state and records the state it is fed. */
-    class StateRecorder final : public juce::AudioProcessor
+    class StateRecorder final : public test::StubProcessor
     {
     public:
-        StateRecorder() : AudioProcessor (BusesProperties()) {}
-
-        const juce::String getName() const override                     { return "StateRecorder"; }
-        void prepareToPlay (double, int) override                       {}
-        void releaseResources() override                                {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                    { return 0.0; }
-        bool acceptsMidi() const override                               { return true; }
-        bool producesMidi() const override                              { return false; }
-        juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-        bool hasEditor() const override                                 { return false; }
-        int getNumPrograms() override                                   { return 1; }
-        int getCurrentProgram() override                                { return 0; }
-        void setCurrentProgram (int) override                           {}
-        const juce::String getProgramName (int) override                { return {}; }
-        void changeProgramName (int, const juce::String&) override      {}
+        StateRecorder() : StubProcessor (BusesProperties()) {}
 
         void getStateInformation (juce::MemoryBlock& destination) override  { destination = stateToGive; }
 
