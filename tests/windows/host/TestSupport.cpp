@@ -12,31 +12,6 @@ namespace test
         const wchar_t* const installerKey
             = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{7D1E4A90-2C6B-4F83-9E15-A0B3C4D5E6F7}_is1";
 
-        std::wstring quoteArgument (const std::wstring& argument)
-        {
-            if (! argument.empty() && argument.find_first_of (L" \t\"") == std::wstring::npos)
-                return argument;
-
-            std::wstring quoted = L"\"";
-            size_t backslashes = 0;
-
-            for (auto c : argument)
-            {
-                if (c == L'\\')
-                {
-                    ++backslashes;
-                    continue;
-                }
-
-                quoted.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-                backslashes = 0;
-                quoted += c;
-            }
-
-            quoted.append (backslashes * 2, L'\\');
-            return quoted + L"\"";
-        }
-
         struct WindowSearch
         {
             DWORD processId;
@@ -93,6 +68,31 @@ namespace test
             CloseHandle (info.hProcess);
             return result;
         }
+    }
+
+    std::wstring quoteArgument (const std::wstring& argument)
+    {
+        if (! argument.empty() && argument.find_first_of (L" \t\"") == std::wstring::npos)
+            return argument;
+
+        std::wstring quoted = L"\"";
+        size_t backslashes = 0;
+
+        for (auto c : argument)
+        {
+            if (c == L'\\')
+            {
+                ++backslashes;
+                continue;
+            }
+
+            quoted.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+            backslashes = 0;
+            quoted += c;
+        }
+
+        quoted.append (backslashes * 2, L'\\');
+        return quoted + L"\"";
     }
 
     std::wstring distDir()   { return NUVOMA_DIST_DIR_W; }

@@ -30,6 +30,9 @@ namespace test
     void removeTree (const std::wstring& path);
     std::wstring parentOf (const std::wstring& path);
 
+    /** One argument quoted as CommandLineToArgvW reads it back. */
+    std::wstring quoteArgument (const std::wstring& argument);
+
     struct ProcessResult
     {
         bool started = false;

@@ -13,14 +13,6 @@ namespace test
 {
     namespace
     {
-        std::wstring quote (const std::wstring& argument)
-        {
-            if (! argument.empty() && argument.find_first_of (L" \t\"") == std::wstring::npos)
-                return argument;
-
-            return L"\"" + argument + L"\"";
-        }
-
         struct WindowSearch
         {
             DWORD excludedProcessId = 0;    // with a desktop: the explorer that runs it
@@ -115,16 +107,16 @@ namespace test
             wchar_t windows[MAX_PATH + 1] = {};
             GetWindowsDirectoryW (windows, MAX_PATH);
             program = std::wstring (windows) + L"\\explorer.exe";
-            commandLine = quote (program) + L" /desktop=" + desktopName + L"," + std::to_wstring (desktopSize->cx)
-                        + L"x" + std::to_wstring (desktopSize->cy) + L" " + quote (exe);
+            commandLine = quoteArgument (program) + L" /desktop=" + desktopName + L"," + std::to_wstring (desktopSize->cx)
+                        + L"x" + std::to_wstring (desktopSize->cy) + L" " + quoteArgument (exe);
         }
         else
         {
-            commandLine = quote (exe);
+            commandLine = quoteArgument (exe);
         }
 
         for (auto& a : arguments)
-            commandLine += L" " + quote (a);
+            commandLine += L" " + quoteArgument (a);
 
         STARTUPINFOW startup {};
         startup.cb = sizeof (startup);
