@@ -23,13 +23,25 @@ namespace
 
 juce::File getSettingsFolder()
 {
-    return roamingAppDataFolder().getChildFile (settingsPath);
+    // Without the roaming folder there is no settings folder (a child of the
+    // empty path would land at the root of the current drive).
+    auto roaming = roamingAppDataFolder();
+    return roaming == juce::File() ? juce::File() : roaming.getChildFile (settingsPath);
+}
+
+namespace
+{
+    juce::File settingsFile (const char* name)
+    {
+        auto folder = getSettingsFolder();
+        return folder == juce::File() ? juce::File() : folder.getChildFile (name);
+    }
 }
 
 //==============================================================================
 void restoreInstrumentState (juce::AudioProcessor& instrument)
 {
-    auto file = getSettingsFolder().getChildFile (stateFile);
+    auto file = settingsFile (stateFile);
     auto size = file.getSize();
 
     if (size <= 0 || size > maximumStateSize)
@@ -43,12 +55,12 @@ void restoreInstrumentState (juce::AudioProcessor& instrument)
 
 std::unique_ptr<juce::XmlElement> readDeviceSetup()
 {
-    return juce::XmlDocument::parse (getSettingsFolder().getChildFile (deviceFile));
+    return juce::XmlDocument::parse (settingsFile (deviceFile));
 }
 
 void restoreTempo (HostClock& clock)
 {
-    auto tempo = getSettingsFolder().getChildFile (tempoFile).loadFileAsString().getDoubleValue();
+    auto tempo = settingsFile (tempoFile).loadFileAsString().getDoubleValue();
 
     if (tempo >= HostClock::minimumBpm && tempo <= HostClock::maximumBpm)
         clock.setBpm (tempo);
@@ -61,7 +73,7 @@ void saveSettings (const HostClock& clock,
 {
     auto folder = getSettingsFolder();
 
-    if (! folder.createDirectory())
+    if (folder == juce::File() || ! folder.createDirectory())
         return;
 
     folder.getChildFile (tempoFile).replaceWithText (juce::String (clock.bpm.load(), 1), false, false, "\r\n");
