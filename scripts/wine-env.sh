@@ -10,6 +10,6 @@ export WINESERVER=/usr/lib/wine/wineserver
 # Wine processes get a home of their own inside the build, whose .asoundrc
 # (written by wine-prefix.sh) gives them one working audio output. The
 # user's own home stays in NUVOMA_USER_HOME.
-export NUVOMA_USER_HOME=${NUVOMA_USER_HOME:-$HOME}
+export NUVOMA_USER_HOME=${NUVOMA_USER_HOME:-${HOME:-}}
 export HOME=$NUVOMA_BUILD/wine-home
 unset _root
