@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <fstream>
 #include <iterator>
@@ -108,11 +109,16 @@ namespace test
         return instrumentBundle (variant) + L"\\Contents\\x86_64-win\\Nuvoma2.vst3";
     }
 
-    std::wstring freshScratchDir (const std::wstring& name)
+    std::wstring scratchRoot()
     {
         std::wstring root = NUVOMA_SCRATCH_DIR_W;
         CreateDirectoryW (root.c_str(), nullptr);
-        auto dir = root + L"\\" + name;
+        return root;
+    }
+
+    std::wstring freshScratchDir (const std::wstring& name)
+    {
+        auto dir = scratchRoot() + L"\\" + name;
         removeTree (dir);
         CreateDirectoryW (dir.c_str(), nullptr);
         return dir;
@@ -276,6 +282,28 @@ namespace test
         for (auto root : { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE })
             for (auto view : { (REGSAM) KEY_WOW64_64KEY, (REGSAM) KEY_WOW64_32KEY })
                 RegDeleteKeyExW (root, installerKey, view, 0);
+    }
+
+    std::wstring testProgramFolder()
+    {
+        wchar_t path[MAX_PATH + 1] = {};
+        GetModuleFileNameW (nullptr, path, MAX_PATH);
+        return parentOf (path);
+    }
+
+    std::wstring programFilesBundle()
+    {
+        wchar_t path[MAX_PATH + 1] = {};
+        SHGetSpecialFolderPathW (nullptr, path, CSIDL_PROGRAM_FILES, FALSE);
+        return std::wstring (path) + L"\\Common Files\\VST3\\Nuvoma2.vst3";
+    }
+
+    void removeInstallations()
+    {
+        clearInstallLocations();
+        removeTree (programFilesBundle());
+        removeTree (distDir() + L"\\Contents");
+        removeTree (testProgramFolder() + L"\\Contents");
     }
 
     std::wstring widen (const std::string& utf8)

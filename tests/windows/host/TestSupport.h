@@ -19,7 +19,8 @@ namespace test
     std::wstring instrumentBundle (const std::wstring& variant);
     std::wstring instrumentModule (const std::wstring& variant);
 
-    /** A fresh, empty folder for one test. */
+    /** The scratch folder of the tests (created), and a fresh, empty folder in it for one test. */
+    std::wstring scratchRoot();
     std::wstring freshScratchDir (const std::wstring& name);
 
     std::optional<std::string> readFile (const std::wstring& path);
@@ -70,6 +71,17 @@ namespace test
     };
     void setInstallLocation (const RegistryValue& value);
     void clearInstallLocations();
+
+    /** The test program's own folder. */
+    std::wstring testProgramFolder();
+
+    /** The common VST3 bundle under Program Files, the host's last candidate. */
+    std::wstring programFilesBundle();
+
+    /** Removes every installation that the host could find: the installer's
+        registry values, the Program Files bundle, and a "Contents" folder beside
+        Nuvoma2.exe or beside this test program. */
+    void removeInstallations();
 
     /** Converts between UTF-8 bytes and UTF-16. */
     std::wstring widen (const std::string& utf8);

@@ -45,20 +45,6 @@ namespace test
             return FALSE;
         }
 
-        std::wstring scratchRoot()
-        {
-            std::wstring root = NUVOMA_SCRATCH_DIR_W;
-            CreateDirectoryW (root.c_str(), nullptr);
-            return root;
-        }
-
-        std::wstring programFilesBundle()
-        {
-            wchar_t path[MAX_PATH + 1] = {};
-            SHGetSpecialFolderPathW (nullptr, path, CSIDL_PROGRAM_FILES, FALSE);
-            return std::wstring (path) + L"\\Common Files\\VST3\\Nuvoma2.vst3";
-        }
-
         LPARAM pointParameter (POINT p)
         {
             return MAKELPARAM ((WORD) (short) p.x, (WORD) (short) p.y);
@@ -511,21 +497,6 @@ namespace test
     void clearSettings()
     {
         removeTree (settingsFolder());
-    }
-
-    std::wstring testProgramFolder()
-    {
-        wchar_t path[MAX_PATH + 1] = {};
-        GetModuleFileNameW (nullptr, path, MAX_PATH);
-        return parentOf (path);
-    }
-
-    void removeInstallations()
-    {
-        clearInstallLocations();
-        removeTree (programFilesBundle());
-        removeTree (distDir() + L"\\Contents");
-        removeTree (testProgramFolder() + L"\\Contents");
     }
 
     InstalledInstrument::InstalledInstrument (const std::wstring& variant)

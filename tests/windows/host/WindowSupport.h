@@ -130,11 +130,6 @@ namespace test
     std::wstring settingsFile (const std::wstring& name);
     void clearSettings();
 
-    /** Removes every installation that the host could find: the installer's
-        registry values, the Program Files bundle, and a "Contents" folder beside
-        Nuvoma2.exe or beside this test program. */
-    void removeInstallations();
-
     /** For its lifetime, a fixture instrument is installed for the host's
         classes in process: the installer's registry value (current user,
         64-bit view) names a copy of its bundle in the scratch folder. Each
@@ -145,9 +140,6 @@ namespace test
         explicit InstalledInstrument (const std::wstring& variant);
         ~InstalledInstrument();
     };
-
-    /** The test program's own folder. */
-    std::wstring testProgramFolder();
 }
 
 // Readable failure messages for the toolkit's geometry.

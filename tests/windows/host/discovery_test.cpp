@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
 namespace
 {
@@ -16,32 +15,13 @@ namespace
         return f.getFullPathName().toWideCharPointer();
     }
 
-    std::wstring programFolder()
-    {
-        return widePath (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
-    }
-
-    std::wstring programFilesBundle()
-    {
-        wchar_t path[MAX_PATH + 1] = {};
-        SHGetSpecialFolderPathW (nullptr, path, CSIDL_PROGRAM_FILES, FALSE);
-        return std::wstring (path) + L"\\Common Files\\VST3\\Nuvoma2.vst3";
-    }
-
     /** Leaves no installation behind: registry values, the program folder's
         bundle and the Program Files bundle. */
     class Discovery : public testing::Test
     {
     protected:
-        void SetUp() override    { clean(); }
-        void TearDown() override { clean(); }
-
-        static void clean()
-        {
-            test::clearInstallLocations();
-            test::removeTree (programFolder() + L"\\Contents");
-            test::removeTree (programFilesBundle());
-        }
+        void SetUp() override    { test::removeInstallations(); }
+        void TearDown() override { test::removeInstallations(); }
 
         /** A folder that holds the standard fixture's module as Contents/x86_64-win/Nuvoma2.vst3. */
         static std::wstring installedCopy (const std::wstring& name)
@@ -61,7 +41,7 @@ namespace
 TEST_F (Discovery, WithoutAnyInstallationTheProgramFilesBundleIsReturned)
 {
     auto found = findInstrumentBundle();
-    EXPECT_EQ (widePath (found), programFilesBundle());
+    EXPECT_EQ (widePath (found), test::programFilesBundle());
 
     juce::AudioPluginFormatManager formats;
     formats.addFormat (new juce::VST3PluginFormat());
@@ -72,12 +52,12 @@ TEST_F (Discovery, WithoutAnyInstallationTheProgramFilesBundleIsReturned)
 
 TEST_F (Discovery, ProgramFilesBundleIsFoundAndLoads)
 {
-    CreateDirectoryW (test::parentOf (test::parentOf (programFilesBundle())).c_str(), nullptr);
-    CreateDirectoryW (test::parentOf (programFilesBundle()).c_str(), nullptr);
-    ASSERT_TRUE (test::copyTree (test::instrumentBundle (L"standard"), programFilesBundle()));
+    CreateDirectoryW (test::parentOf (test::parentOf (test::programFilesBundle())).c_str(), nullptr);
+    CreateDirectoryW (test::parentOf (test::programFilesBundle()).c_str(), nullptr);
+    ASSERT_TRUE (test::copyTree (test::instrumentBundle (L"standard"), test::programFilesBundle()));
 
     auto found = findInstrumentBundle();
-    EXPECT_EQ (widePath (found), programFilesBundle());
+    EXPECT_EQ (widePath (found), test::programFilesBundle());
 
     juce::AudioPluginFormatManager formats;
     formats.addFormat (new juce::VST3PluginFormat());
@@ -91,18 +71,18 @@ TEST_F (Discovery, ProgramFolderHoldingTheModuleFileWinsOverTheRegistry)
 {
     auto installed = installedCopy (L"discovery-registry-loses");
     test::setInstallLocation (value (HKEY_CURRENT_USER, KEY_WOW64_64KEY, installed));
-    ASSERT_TRUE (test::copyTree (test::instrumentBundle (L"standard") + L"\\Contents", programFolder() + L"\\Contents"));
+    ASSERT_TRUE (test::copyTree (test::instrumentBundle (L"standard") + L"\\Contents", test::testProgramFolder() + L"\\Contents"));
 
-    EXPECT_EQ (widePath (findInstrumentBundle()), programFolder());
+    EXPECT_EQ (widePath (findInstrumentBundle()), test::testProgramFolder());
 }
 
 TEST_F (Discovery, ProgramFolderWhoseModulePathIsAFolderIsPassedOver)
 {
     auto installed = installedCopy (L"discovery-module-folder");
     test::setInstallLocation (value (HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, installed));
-    CreateDirectoryW ((programFolder() + L"\\Contents").c_str(), nullptr);
-    CreateDirectoryW ((programFolder() + L"\\Contents\\x86_64-win").c_str(), nullptr);
-    CreateDirectoryW ((programFolder() + L"\\Contents\\x86_64-win\\Nuvoma2.vst3").c_str(), nullptr);
+    CreateDirectoryW ((test::testProgramFolder() + L"\\Contents").c_str(), nullptr);
+    CreateDirectoryW ((test::testProgramFolder() + L"\\Contents\\x86_64-win").c_str(), nullptr);
+    CreateDirectoryW ((test::testProgramFolder() + L"\\Contents\\x86_64-win\\Nuvoma2.vst3").c_str(), nullptr);
 
     EXPECT_EQ (widePath (findInstrumentBundle()), installed);
 }
@@ -161,7 +141,7 @@ TEST_P (RegistryDiscovery, FindsTheFirstRecordedFolderThatHoldsTheModule)
         test::setInstallLocation (v);
     }
 
-    auto expected = c.expected < 0 ? programFilesBundle() : folders[(size_t) c.expected];
+    auto expected = c.expected < 0 ? test::programFilesBundle() : folders[(size_t) c.expected];
     EXPECT_EQ (widePath (findInstrumentBundle()), expected);
 }
 
