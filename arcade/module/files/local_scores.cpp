@@ -13,10 +13,10 @@ void GameWindow::loadLocalScores()
     try {
         const GameFiles& files = gameFiles(kind);
         if (scoresPath.empty()) {
-            const std::wstring folder = gameFolder(kind);
-            if (folder.empty())
+            const std::wstring base = localAppData ? localAppData() : localAppDataFolder();
+            if (base.empty())
                 return;
-            scoresPath = (std::filesystem::path(folder) / files.scores).wstring();
+            scoresPath = (std::filesystem::path(gameFolder(base, kind)) / files.scores).wstring();
             loadPlayerName();
         }
         localScores.clear();

@@ -89,15 +89,20 @@ const GameFiles& gameFiles(std::int32_t kind)
     return kind == 1 ? landerFiles : memoryFiles;
 }
 
-std::wstring gameFolder(std::int32_t kind)
+std::wstring localAppDataFolder()
 {
     PWSTR path = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
     std::wstring folder;
     if (SUCCEEDED(result) && path != nullptr)
-        folder = (std::filesystem::path(path) / L"Brasswick" / gameFiles(kind).folder).wstring();
+        folder = path;
     CoTaskMemFree(path);
     return folder;
+}
+
+std::wstring gameFolder(const std::wstring& localAppData, std::int32_t kind)
+{
+    return (std::filesystem::path(localAppData) / L"Brasswick" / gameFiles(kind).folder).wstring();
 }
 
 std::wstring folderOf(const std::wstring& file)

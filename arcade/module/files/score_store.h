@@ -24,9 +24,10 @@ struct GameFiles {
 // Kind 1 is the lander game, any other kind the memory game.
 const GameFiles& gameFiles(std::int32_t kind);
 
-// FOLDERID_LocalAppData\Brasswick\<folder>; empty when there is no local
-// application-data folder.
-std::wstring gameFolder(std::int32_t kind);
+// The known folder FOLDERID_LocalAppData; empty when there is none.
+std::wstring localAppDataFolder();
+// localAppData\Brasswick\<the game's folder>.
+std::wstring gameFolder(const std::wstring& localAppData, std::int32_t kind);
 // The folder part of a file path.
 std::wstring folderOf(const std::wstring& file);
 

@@ -425,7 +425,12 @@ INSTANTIATE_TEST_SUITE_P(
                         finishMemoryRun(w, 700);
                         w.savedLocal = true;
                     },
-                    109, [](GameWindow& w) { EXPECT_FALSE(w.savedLocal); }},
+                    109,
+                    [](GameWindow& w) {
+                        EXPECT_TRUE(w.savedLocal);
+                        EXPECT_EQ(w.statusText, L"Saved to local TOP 10. You can also share your result online.");
+                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
+                    }},
         CommandCase{"ShareOnlineOfASharedRun", 0,
                     [](GameWindow& w) {
                         finishMemoryRun(w, 700);
@@ -456,7 +461,8 @@ INSTANTIATE_TEST_SUITE_P(
                     108,
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"Could not start sharing this result. Your local score is kept.");
-                        EXPECT_FALSE(w.savedLocal);
+                        EXPECT_TRUE(w.savedLocal);
+                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
                         EXPECT_FALSE(w.shareStarted);
                     }},
         CommandCase{"CardPicksTheCard", 0, previewOver, 5,
@@ -718,7 +724,9 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     window->savedLocal = true;
     PostMessageW(window->nicknameEdit, WM_KEYDOWN, VK_RETURN, 1);
     pumpPending();
-    EXPECT_FALSE(window->savedLocal);
+    EXPECT_TRUE(window->savedLocal);
+    EXPECT_EQ(window->statusText, L"Saved to local TOP 10. You can also share your result online.");
+    EXPECT_EQ(fileBytes(window->scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(250, 1, window->runId, "ZOE"));
 
     // The boards view hides it.
     window->onCommand(commandId::boards);
