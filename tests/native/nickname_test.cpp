@@ -24,7 +24,7 @@ TEST_P(NicknameRule, KeepsLettersDigitsAndFourPunctuationMarks)
 INSTANTIATE_TEST_SUITE_P(Portable, NicknameRule, ::testing::ValuesIn(nicknameCases),
                          [](const ::testing::TestParamInfo<NicknameCase>& info) { return std::string(info.param.name); });
 
-TEST(PortableLetterOrDigit, UnicodeLettersAndDecimalDigitsOnly)
+TEST(PortableLetterOrDigit, LettersAndDigitsAsWindowsClassesThem)
 {
     struct Case {
         char16_t unit;
@@ -33,6 +33,7 @@ TEST(PortableLetterOrDigit, UnicodeLettersAndDecimalDigitsOnly)
     for (const Case& c : {Case{u'A', true}, Case{u'z', true}, Case{u'0', true}, Case{u'9', true},
                           Case{u'\u00E9', true}, Case{u'\u0416', true}, Case{u'\u4E2D', true},
                           Case{u'\uAC00', true}, Case{u'\u0663', true}, Case{u'\uFF10', true},
+                          Case{u'\u2163', true}, Case{u'\u00B2', true}, Case{u'\u00BC', false},
                           Case{u' ', false}, Case{u'-', false}, Case{u'*', false}, Case{u'\u00A9', false},
                           Case{u'\u20AC', false}, Case{u'\u2460', false}, Case{u'\u0301', false},
                           Case{char16_t{0xD83D}, false}, Case{char16_t{0xDE00}, false}, Case{u'\uFFFF', false}}) {

@@ -32,6 +32,8 @@ inline const NicknameCase nicknameCases[] = {
     {"CjkAndHangul", "\xE4\xB8\xAD\xE6\x96\x87\xED\x95\x9C\xEA\xB5\xAD", "\xE4\xB8\xAD\xE6\x96\x87\xED\x95\x9C\xEA\xB5\xAD"},
     {"ArabicLetters", "\xD8\xB9\xD9\x84\xD9\x8A", "\xD8\xB9\xD9\x84\xD9\x8A"},
     {"DigitsOfSeveralScripts", "09\xEF\xBC\x91\xEF\xBC\x92\xD9\xA3\xD9\xA4", "09\xEF\xBC\x91\xEF\xBC\x92\xD9\xA3\xD9\xA4"},
+    {"LetterNumbersAndSuperscriptDigits", "\xE2\x85\xAB\xC2\xB2", "\xE2\x85\xAB\xC2\xB2"},
+    {"VulgarFractionIsDropped", "1\xC2\xBD", "1"},
     {"TabQuoteAndBackslashAreDroppedUncounted", "\tABCDEFGH\"IJKLMNOP\\QR", "ABCDEFGHIJKLMNOP"},
     {"ControlsAreDropped", "\x01" "A\x7F" "B\r\nC", "ABC"},
     {"SymbolsAreDropped", "A+B=C!?@#$%^&*()/<>[]{}|~`';:,", "ABC"},

@@ -232,6 +232,18 @@ TEST_P(NicknameRuleUnderWine, KeepsWhatGetStringTypeCallsLettersAndDigits)
 INSTANTIATE_TEST_SUITE_P(Windows, NicknameRuleUnderWine, ::testing::ValuesIn(nicknameCases),
                          [](const ::testing::TestParamInfo<NicknameCase>& info) { return std::string(info.param.name); });
 
+TEST(PortableLetterOrDigit, AgreesWithGetStringTypeOnEveryUnit)
+{
+    std::string differences;
+    int count = 0;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+        const char16_t u = static_cast<char16_t>(unit);
+        if (bwk::arcade::isLetterOrDigit(u) != bwk::arcade::portableLetterOrDigit(u) && ++count <= 20)
+            differences += " " + hex(std::string{static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)});
+    }
+    EXPECT_EQ(count, 0) << "units:" << differences;
+}
+
 using ScoresToolUnderWine = ScratchTest;
 
 TEST_F(ScoresToolUnderWine, NickAnswersTheWholeTableInHex)
@@ -268,7 +280,7 @@ using LocalFilesTool = ScratchTest;
 
 TEST_F(LocalFilesTool, SaveAnswersWithTheWindowsStatusTexts)
 {
-    const std::wstring file = join(join(scratch, L"new folder"), L"memory-scores-v3.txt");
+    const std::wstring file = join(join(scratch, L"new folder \u00E9\u4E2D"), L"memory-scores-v3.txt");
     ToolRun run = runScoresTool(scratch, saveArgs(file, 0, 700, 2, "11-22", "  Zo*e "));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.output, savedText + "\n");

@@ -25,8 +25,9 @@ constexpr std::size_t maxFileBytes = 255;
 // On Windows it is GetStringTypeW (the module's files layer), elsewhere
 // portableLetterOrDigit.
 bool isLetterOrDigit(char16_t unit);
-// Unicode letters (Lu, Ll, Lt, Lm, Lo) and decimal digits (Nd); surrogate
-// units are neither.
+// What Windows classes as letters and digits, from the Unicode database:
+// letters (Lu, Ll, Lt, Lm, Lo), letter numbers (Nl), decimal digits (Nd) and
+// the superscripts 1, 2, 3 of Latin-1; surrogate units are neither.
 bool portableLetterOrDigit(char16_t unit);
 
 std::string sanitizeNickname(std::string_view utf8);
