@@ -19,7 +19,6 @@ void GameWindow::loadLocalScores()
             scoresPath = (std::filesystem::path(gameFolder(base, kind)) / files.scores).wstring();
             loadPlayerName();
         }
-        localScores.clear();
         localScores = loadTopTen(scoresPath, std::filesystem::path(folderOf(scoresPath)) / files.legacyScores);
     } catch (...) {
     }

@@ -38,12 +38,11 @@ bool GameWindow::saveNickname()
     try {
         wchar_t text[128] = {};
         const int length = GetWindowTextW(nicknameEdit, text, 128);
+        const std::u16string units(text, text + (length > 0 ? length : 0));
         std::string utf8;
         // A text with an unpaired surrogate has no UTF-8 form: the nickname
         // and its file stay as they are.
-        if (!utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text),
-                                             static_cast<std::size_t>(length > 0 ? length : 0)),
-                         utf8))
+        if (!utf16ToUtf8(units, utf8))
             return false;
         nickname = sanitizeNickname(utf8);
         if (scoresPath.empty())

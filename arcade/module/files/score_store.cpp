@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace bwk::arcade {
@@ -42,44 +41,24 @@ private:
     bool owned = false;
 };
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : handle(h) {}
-    ~FileHandle()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+std::wstring temporaryPath(const std::wstring& target, std::uintptr_t owner)
+{
+    return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+           std::to_wstring(static_cast<unsigned long long>(owner)) + L".tmp";
+}
 
-    HANDLE get() const { return handle; }
-    bool close()
-    {
-        const bool closed = CloseHandle(handle) != FALSE;
-        handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle;
-};
-
+// Creates or truncates the file and writes the content; false when opening,
+// writing or closing fails.
 bool writeWhole(const std::wstring& path, std::string_view content)
 {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
-    std::size_t done = 0;
-    while (done < content.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 20));
-        if (!WriteFile(file.get(), content.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return file.close();
+    DWORD written = 0;
+    const bool wrote = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                       written == content.size();
+    return CloseHandle(file) && wrote;
 }
 
 } // namespace
@@ -108,12 +87,6 @@ std::wstring gameFolder(const std::wstring& localAppData, std::int32_t kind)
 std::wstring folderOf(const std::wstring& file)
 {
     return std::filesystem::path(file).parent_path().wstring();
-}
-
-std::wstring temporaryPath(const std::wstring& target, std::uintptr_t owner)
-{
-    return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
-           std::to_wstring(static_cast<unsigned long long>(owner)) + L".tmp";
 }
 
 ReplaceResult replaceFile(const std::wstring& target, std::string_view content, std::uintptr_t owner)

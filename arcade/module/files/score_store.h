@@ -31,12 +31,10 @@ std::wstring gameFolder(const std::wstring& localAppData, std::int32_t kind);
 // The folder part of a file path.
 std::wstring folderOf(const std::wstring& file);
 
-// target + "." + process number + "." + owner + ".tmp".
-std::wstring temporaryPath(const std::wstring& target, std::uintptr_t owner);
-
 enum class ReplaceResult { replaced, writeFailed, moveFailed };
-// Writes the content to the temporary file of the owner and moves it over
-// the target (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). After a
+// Writes the content to the owner's temporary file beside the target (the
+// target's name, ".", the process number, ".", the owner, ".tmp") and moves
+// it over the target (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). After a
 // failed write the temporary file stays; after a failed move it is deleted.
 ReplaceResult replaceFile(const std::wstring& target, std::string_view content, std::uintptr_t owner);
 
