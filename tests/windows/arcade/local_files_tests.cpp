@@ -627,6 +627,22 @@ TEST_F(LocalFilesWindow, BusyScoresKeepTheGameForAnotherTry)
     EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
 }
 
+TEST_F(LocalFilesWindow, MutexThatCannotBeOpenedRefusesTheSave)
+{
+    openWindow(1);
+    finishRun(*window, 90);
+    // Another kind of object under the mutex's name: CreateMutexW fails.
+    HANDLE squatter = CreateEventW(nullptr, TRUE, FALSE, landerMutex);
+    ASSERT_NE(squatter, nullptr);
+    window->onCommand(commandId::saveLocal);
+    CloseHandle(squatter);
+    EXPECT_EQ(window->statusText, L"Could not open local scores. Please try again.");
+    EXPECT_FALSE(window->savedLocal);
+    EXPECT_FALSE(std::filesystem::exists(scoresFile(1)));
+    window->onCommand(commandId::saveLocal);
+    EXPECT_EQ(narrow(window->statusText), savedText);
+}
+
 TEST_F(LocalFilesWindow, StrayTemporaryFilesBreakNeitherLoadNorSave)
 {
     openWindow(0);
