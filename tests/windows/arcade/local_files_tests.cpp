@@ -7,7 +7,6 @@
 #include "test_support.h"
 
 #include "button_rects.h"
-#include "score_store.h"
 #include "shared/nickname_cases.h"
 
 #include "bwk/arcade/nickname.h"
@@ -21,8 +20,6 @@
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <set>
-#include <sstream>
 
 namespace {
 
@@ -327,6 +324,7 @@ TEST_F(LocalFilesTool, ManySimultaneousSavesLoseNoEntryOfTheTopTen)
                 saved.emplace_back(scores[i], "run-" + std::to_string(i));
         }
         ASSERT_FALSE(saved.empty());
+        RecordProperty("saved_round_" + std::to_string(round), static_cast<int>(saved.size()));
         std::sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         if (saved.size() > 10)
             saved.resize(10);
@@ -334,7 +332,6 @@ TEST_F(LocalFilesTool, ManySimultaneousSavesLoseNoEntryOfTheTopTen)
         for (const auto& [score, id] : saved)
             expected += (expected.empty() ? "" : " | ") + std::to_string(score) + " " + id + " P" + id.substr(4);
         EXPECT_EQ(describe(parseTopTen(fileBytes(file))), expected);
-        RecordProperty("saved_round_" + std::to_string(round), static_cast<int>(saved.size()));
     }
 }
 
@@ -369,16 +366,25 @@ TEST_F(LocalFilesTool, MutexAbandonedByAKilledProcessDoesNotStopTheNextSave)
 TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
 {
     const std::wstring file = join(scratch, L"memory-scores-v3.txt");
-    // How long one save takes here, to spread the kills over a save's life.
-    const DWORD begin = GetTickCount();
-    ASSERT_EQ(runScoresTool(scratch, saveArgs(file, 0, 1, 1, "first", "F")).output, savedText + "\n");
-    const DWORD span = std::max<DWORD>(20, (GetTickCount() - begin) * 3 / 2);
-
     const unsigned seed = static_cast<unsigned>(GetTickCount());
     RecordProperty("seed", static_cast<int>(seed));
     std::mt19937 random(seed);
-    int killed = 0, completed = 0;
-    for (int i = 0; i < 60; ++i) {
+    // A save writes the file near the end of its process's life: the kills
+    // fall from half to 1.1 times the usual life of a save here (the median
+    // of five saves left to end), so that some land inside the save.
+    std::vector<DWORD> lives;
+    for (int i = 0; i < 5; ++i) {
+        const DWORD start = GetTickCount();
+        ASSERT_EQ(runScoresTool(scratch, saveArgs(file, 0, 1 + i, 1, "calm" + std::to_string(i), "C")).output,
+                  savedText + "\n");
+        lives.push_back(GetTickCount() - start);
+    }
+    std::nth_element(lives.begin(), lives.begin() + 2, lives.end());
+    const DWORD life = std::max<DWORD>(4, lives[2]);
+    RecordProperty("usual_life_ms", static_cast<int>(life));
+
+    int killed = 0, completed = 0, replaced = 0;
+    for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE("run " + std::to_string(i) + " seed " + std::to_string(seed));
         const std::string before = fileBytes(file);
         const std::int32_t score = 2 + static_cast<std::int32_t>(random() % 100000) * 13 + i;
@@ -386,7 +392,7 @@ TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
             ChildProcess child(windowsPath(ARCADE_SCORES_PATH), saveArgs(file, 0, score, 1, "run" + std::to_string(i), "K"),
                                join(scratch, L"kill-out.txt"));
             ASSERT_TRUE(child.started());
-            if (child.wait(random() % span)) {
+            if (child.wait(life / 2 + random() % (life * 6 / 10 + 1))) {
                 ++completed;
             } else {
                 child.kill();
@@ -396,6 +402,7 @@ TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
         const std::string after = fileBytes(file);
         if (after == before)
             continue;
+        ++replaced;
         // The new file: the old entries and this run, top 10 by score, whole.
         std::vector<std::pair<std::int32_t, std::string>> expected;
         for (const auto& e : parseTopTen(before))
@@ -413,6 +420,8 @@ TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
     }
     RecordProperty("killed", killed);
     RecordProperty("completed", completed);
+    RecordProperty("replaced", replaced);
+    EXPECT_GT(killed, 0);
 
     // Stray temporary files beside the target break neither a load nor a save.
     std::size_t strays = 0;
