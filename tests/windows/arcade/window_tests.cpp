@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include <stdexcept>
@@ -408,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_TRUE(w.savedLocal);
                         EXPECT_TRUE(w.statusText.empty());
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"SaveLocalWaitsForTheVerification", 0,
                     [](GameWindow& w) {
@@ -419,6 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_TRUE(w.savedLocal);
                         EXPECT_EQ(w.statusText, L"Your score is being verified. Please wait.");
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"SaveLocalSaves", 0,
                     [](GameWindow& w) {
@@ -441,6 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"This result has already been shared online.");
                         EXPECT_TRUE(w.savedLocal);
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"ShareOnlinePastTheReplayLimit", 0,
                     [](GameWindow& w) {
@@ -452,6 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"Online replay limit reached. Use SAVE LOCAL to keep your score.");
                         EXPECT_TRUE(w.savedLocal);
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"ShareOnlineRefusedByTheClient", 0,
                     [](GameWindow& w) {
