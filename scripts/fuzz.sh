@@ -27,5 +27,6 @@ for target in top-ten nickname; do
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
-  echo "fuzz-$target: $runs executions in ${time:-$seconds} s, $(( runs / (${time:-$seconds} > 0 ? ${time:-$seconds} : 1) )) per second"
+  runs=${runs:-0}; time=${time:-$seconds}
+  echo "fuzz-$target: $runs executions in $time s, $(( runs / (time > 0 ? time : 1) )) per second"
 done
