@@ -60,22 +60,37 @@ if [ "${_SCOREBOARD_INNER:-}" != 1 ]; then
   [ -f "$SCOREBOARD_TRUST" ] || fail "no trust helper at $SCOREBOARD_TRUST"
   [ -f "$SCOREBOARD_PREFIX/system.reg" ] || fail "no Wine prefix at $SCOREBOARD_PREFIX"
   mkdir -p "$runs" || fail "cannot create $runs"
+  # Run folders of wrappers that were killed outright (their owner is gone).
+  for dir in "$runs"/run.*; do
+    [ -f "$dir/owner" ] && ! kill -0 "$(cat "$dir/owner")" 2>/dev/null && rm -rf "$dir"
+  done
   SCOREBOARD_RUN=$(mktemp -d "$runs/run.XXXXXX") || fail "cannot create a run folder in $runs"
   export SCOREBOARD_RUN
-  trap 'rm -rf "$SCOREBOARD_RUN"' EXIT
-  # The child is ended (and cleans up) when this process dies.
+  echo $$ > "$SCOREBOARD_RUN/owner"
+  # unshare ignores TERM and INT while it waits, so a signal to this wrapper is
+  # passed to the namespace's first process, which cleans up and ends the
+  # run; unshare itself dying sends it TERM too.
   _SCOREBOARD_INNER=1 unshare --net --mount --pid --fork --mount-proc --kill-child=SIGTERM \
-    bash "${BASH_SOURCE[0]}" "$@"
-  exit $?
+    bash "${BASH_SOURCE[0]}" "$@" <&0 &
+  unshare_pid=$!
+  trap 'pkill -TERM -P "$unshare_pid"' TERM INT HUP
+  trap 'rm -rf "$SCOREBOARD_RUN"' EXIT
+  while true; do
+    wait "$unshare_pid"
+    status=$?
+    kill -0 "$unshare_pid" 2>/dev/null || exit $status
+  done
 fi
 
 # Inside the namespaces, as their first process: when it exits, the kernel
 # ends every process left in the run.
 run=$SCOREBOARD_RUN
 service_pid=
+command_pid=
 cleanup() {
   local status=$?
   trap - EXIT TERM INT
+  [ -n "$command_pid" ] && kill -TERM "$command_pid" 2>/dev/null
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
   [ -n "${WINEPREFIX:-}" ] && timeout 20 "$WINESERVER" -k >/dev/null 2>&1
   rm -rf "$run"
@@ -130,4 +145,10 @@ for _ in $(seq 200); do
 done
 [ -f "$run/ready" ] || { cat "$run/service.log" >&2; fail "the service did not start"; }
 
-timeout -k 5 "$SCOREBOARD_TIMEOUT" "$@"
+# In the background, so that a signal is handled at once (the trap ends it).
+timeout -k 5 "$SCOREBOARD_TIMEOUT" "$@" <&0 &
+command_pid=$!
+wait "$command_pid"
+status=$?
+command_pid=
+exit $status
