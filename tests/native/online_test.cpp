@@ -6,6 +6,7 @@
 // Built into native-tests and into arcade-tests.exe (run under Wine).
 #include "game_online.h"
 #include "online_protocol.h"
+#include "online_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,6 @@
 #include <thread>
 #include <vector>
 
-namespace bwk::arcade {
-struct GameOnlineTestAccess {
-    static bool stopping(const GameOnline& online) { return online.stopRequested.load(); }
-};
-} // namespace bwk::arcade
 
 namespace {
 
@@ -79,39 +75,6 @@ GameRun memoryRun(std::uint32_t seed, const std::vector<std::uint16_t>& advances
 GameRun finishedRun(std::uint32_t seed = 77)
 {
     return memoryRun(seed, {});
-}
-
-//==============================================================================
-// Base64 decoding and JSON reading on the service side, independent of the client.
-
-std::vector<std::uint8_t> decodeBase64(const std::string& text)
-{
-    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::vector<std::uint8_t> out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=')
-            break;
-        bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<std::uint8_t>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
-
-// The value of a string member of a compact JSON body (no escapes inside).
-std::string member(const std::string& body, const std::string& name)
-{
-    const std::string key = "\"" + name + "\":\"";
-    const std::size_t at = body.find(key);
-    if (at == std::string::npos)
-        return std::string();
-    const std::size_t from = at + key.size();
-    return body.substr(from, body.find('"', from) - from);
 }
 
 std::string ticketText(int n)
@@ -184,7 +147,7 @@ private:
                    "\"}";
         }
         if (path == prefix + "/v1/checkpoint") {
-            const std::vector<std::uint8_t> bytes = decodeBase64(member(body, "inputs"));
+            const std::vector<std::uint8_t> bytes = decodeBase64(jsonStringMember(body, "inputs"));
             for (std::size_t i = 0; i + 3 <= bytes.size(); i += 3)
                 replay->apply(bytes[i], static_cast<std::uint16_t>(bytes[i + 1] | (bytes[i + 2] << 8)));
             const std::int32_t status = replay->gameStatus();
@@ -196,7 +159,7 @@ private:
                    lastTicket + "\"}";
         }
         if (path == prefix + "/v1/finish") {
-            const std::string nick = member(body, "nick");
+            const std::string nick = jsonStringMember(body, "nick");
             entry = "{\"nick\":\"" + nick + "\",\"date\":\"2026-12-26\",\"score\":" +
                     std::to_string(replay ? replay->runScore() : 0) + ",\"level\":" +
                     std::to_string(replay ? replay->runLevel() : 0) + ",\"seconds\":42}";
@@ -680,7 +643,7 @@ TEST(OnlineShare, AFailedPublicationKeepsTheTicketAndTheNextShareOnlyFinishes)
     EXPECT_EQ(waitIdle(online).statusText, "Could not confirm the published score.");
     const std::vector<Request> first = service.requests();
     ASSERT_EQ(first.back().path, "/memory/v1/finish");
-    const std::string ticket = member(first.back().body, "ticket");
+    const std::string ticket = jsonStringMember(first.back().body, "ticket");
 
     failFinish = false;
     ASSERT_TRUE(online.share(run, "Bo"));
@@ -719,7 +682,7 @@ std::vector<std::vector<std::uint8_t>> chunksOf(FakeService& service)
     std::vector<std::vector<std::uint8_t>> chunks;
     for (const Request& r : service.requests())
         if (r.path == "/memory/v1/checkpoint")
-            chunks.push_back(decodeBase64(member(r.body, "inputs")));
+            chunks.push_back(decodeBase64(jsonStringMember(r.body, "inputs")));
     return chunks;
 }
 
@@ -758,7 +721,7 @@ TEST(OnlineShare, ChunksHoldWholeRecordsUpTo1920FramesOr1920Records)
     GameOnline online(0, service.hook());
     ASSERT_TRUE(online.share(run, "Ann"));
     waitIdle(online);
-    EXPECT_EQ(member(service.requests()[1].body, "inputs").size(), 36u); // 27 bytes
+    EXPECT_EQ(jsonStringMember(service.requests()[1].body, "inputs").size(), 36u); // 27 bytes
 }
 
 TEST(OnlineShare, ProgressIsTheShareOfConfirmedBytes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game_window.h"
+#include "online_test_support.h" // GameOnlineTestAccess
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,6 @@ struct SoundPlayerTestAccess {
     static std::int32_t thrustEvents(const SoundPlayer& player) { return player.thrustCount.load(); }
     static void fail(SoundPlayer& player) { player.failed.store(true); }
 };
-
-namespace bwk::arcade {
-struct GameOnlineTestAccess {
-    static void setBusy(GameOnline& online, bool busy);
-    static void setShared(GameOnline& online, std::uint32_t hash);
-};
-} // namespace bwk::arcade
 
 using Bytes = std::vector<std::uint8_t>;
 
