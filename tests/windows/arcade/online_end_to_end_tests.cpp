@@ -237,8 +237,9 @@ TEST_F(OnlineEndToEnd, PastimoSharesAFinishedRunThatTheServiceReplaysAndShowsThe
     // The field's text becomes the nickname through the nickname file's
     // saving (GameWindow::saveNickname); the share sends what the window holds.
     const std::string nick = game.nickname;
-    if (nick != "PLAYER")
+    if (nick != "PLAYER") {
         EXPECT_EQ(nick, "Zo\xC3\xAB");
+    }
 
     // The service's list holds the entry it published from its own replay.
     GameOnline reader(0, TransportHook{});

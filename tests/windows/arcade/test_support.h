@@ -53,7 +53,7 @@ public:
 protected:
     void TearDown() override;
 
-    GameWindow& openWindow(std::int32_t kind);
+    GameWindow& openWindow(std::int32_t kind, bwk::arcade::TransportHook hook = {});
     // Opens the window object's window again (after it was closed).
     bool reopenWindow();
 
