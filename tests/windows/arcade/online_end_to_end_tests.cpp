@@ -345,14 +345,24 @@ TEST_F(OnlineSlowService, AJobAgainstASilentServiceEndsUnavailableBeforeTheReply
 
 TEST_F(OnlineSlowService, ClosingAndDestroyingTheGameWindowDuringARequestReturn)
 {
-    const HWND window = openMemoryGame();
+    HWND window = openMemoryGame();
     ASSERT_NE(window, nullptr);
+    // Closing without a request, for comparison (Wine's X11 driver waits a
+    // while for a window to be withdrawn when there is no window manager).
+    auto started = Clock::now();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    pumpPending();
+    const auto baseline = Clock::now() - started;
+    ASSERT_EQ(element->chooseMenuItem(breakItem), 0);
+    pumpPending();
+    window = gameWindowsOfThisThread().at(0);
+
     const GameWindow& game = gameWindowOf(window);
     clickCanvas(window, 588 + 54, 46 + 15);  // TOP 10
     clickCanvas(window, 538 + 67, 164 + 15); // WORLD tab: the fetch waits for the service
     ASSERT_TRUE(game.worldTab);
 
-    const auto closing = Clock::now();
+    started = Clock::now();
     PostMessageW(window, WM_CLOSE, 0, 0);
     pumpPending();
     const auto closed = Clock::now();
@@ -360,9 +370,9 @@ TEST_F(OnlineSlowService, ClosingAndDestroyingTheGameWindowDuringARequestReturn)
     element.reset(); // destroys the game window object and its online client
     const auto destroyed = Clock::now();
     // The reply would come after 30 s.
-    EXPECT_LT(closed - closing, 10s);
-    EXPECT_LT(destroyed - closing, 20s);
-    std::printf("close during a request: %.3f s; destruction: %.2f s\n",
-                std::chrono::duration<double>(closed - closing).count(),
+    EXPECT_LT(closed - started, baseline + 2s);
+    EXPECT_LT(destroyed - closed, 20s);
+    std::printf("close: %.3f s without a request, %.3f s during one; destruction during it: %.2f s\n",
+                std::chrono::duration<double>(baseline).count(), std::chrono::duration<double>(closed - started).count(),
                 std::chrono::duration<double>(destroyed - closed).count());
 }
