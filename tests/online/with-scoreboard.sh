@@ -151,4 +151,8 @@ command_pid=$!
 wait "$command_pid"
 status=$?
 command_pid=
+if ! kill -0 "$service_pid" 2>/dev/null; then
+  echo "with-scoreboard: the service ended early:" >&2
+  cat "$run/service.log" >&2
+fi
 exit $status
