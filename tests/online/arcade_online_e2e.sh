@@ -177,7 +177,9 @@ row ticket-short "--fault ticket-short" "share 0 12345 $memory_log 41" "$(job 0 
 row ticket-long "--fault ticket-long@/v1/checkpoint" "share 0 12345 $memory_log 41" "$(job 0 0 "$bad_ticket" ""; exits 0)"
 row ticket-char "--fault ticket-char" "share 1 5 $lander_log 41" "$(job 0 0 "$bad_ticket" ""; exits 0)"
 row frames-off "--fault frames-off" "share 0 12345 $memory_log 41" "$(job 0 0 "$mismatch" ""; exits 0)"
-row terminal-int "--fault terminal-int" "share 1 5 $lander_log 41" "$(job 0 0 "$mismatch" ""; exits 0)"
+# The first checkpoint of memory-short holds 37 of its 41 records (1860 frames;
+# the next advance would pass 1920): 111 of 123 bytes, progress 90.
+row terminal-int "--fault terminal-int" "share 0 12345 $memory_log 41" "$(job 0 90 "$mismatch" ""; exits 0)"
 row not-ok "--fault not-ok" "share 0 12345 $memory_log 41" "$(job 0 100 "$unconfirmed" ""; exits 0)"
 row not-ok-then-published "--fault not-ok:1" "share 0 12345 $memory_log $zoe 2" \
   "$(job 0 100 "$unconfirmed" ""
