@@ -28,43 +28,59 @@ def records(log):
     return [log[i:i + 3] for i in range(0, len(log), 3)]
 
 
-class ScoreboardService(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory(prefix="scoreboard-test.")
-        folder = pathlib.Path(cls.folder.name)
+class Service:
+    """One service process on a free port with the given switches."""
+
+    def __init__(self, options):
+        self.folder = tempfile.TemporaryDirectory(prefix="scoreboard-test.")
+        folder = pathlib.Path(self.folder.name)
         openssl = ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                    "-keyout", str(folder / "key.pem"), "-out", str(folder / "cert.pem"),
                    "-subj", "/CN=" + HOST, "-addext", "subjectAltName=DNS:" + HOST]
         subprocess.run(openssl, check=True, capture_output=True, timeout=60)
         ready = folder / "ready"
-        cls.service = subprocess.Popen([SERVICE, "--cert", str(folder / "cert.pem"), "--key", str(folder / "key.pem"),
-                                        "--port", "0", "--ready", str(ready), "--date", "2031-05-17"])
+        self.process = subprocess.Popen([SERVICE, "--cert", str(folder / "cert.pem"), "--key", str(folder / "key.pem"),
+                                         "--port", "0", "--ready", str(ready), "--date", "2031-05-17"] + options)
         deadline = time.monotonic() + 20
-        while not ready.exists() and cls.service.poll() is None and time.monotonic() < deadline:
+        while not ready.exists() and self.process.poll() is None and time.monotonic() < deadline:
             time.sleep(0.02)
         if not ready.exists():
-            cls.service.kill()
-            cls.service.wait()
+            self.stop()
             raise RuntimeError("the service did not start")
-        cls.port = int(ready.read_text())
-        cls.context = ssl.create_default_context(cafile=str(folder / "cert.pem"))
-        cls.context.check_hostname = False  # reached by address; the chain is still verified
+        self.port = int(ready.read_text())
+        self.context = ssl.create_default_context(cafile=str(folder / "cert.pem"))
+        self.context.check_hostname = False  # reached by address; the chain is still verified
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.service.terminate()
-        cls.service.wait(timeout=20)
-        cls.folder.cleanup()
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=20)
+        self.folder.cleanup()
 
     def call(self, method, path, body=None):
+        """(status, headers, body bytes) of one request."""
         connection = http.client.HTTPSConnection("127.0.0.1", self.port, context=self.context, timeout=20)
         data = None if body is None else (body if isinstance(body, bytes) else json.dumps(body).encode())
         connection.request(method, path, body=data, headers={"Content-Type": "application/json"})
         response = connection.getresponse()
         text = response.read()
         connection.close()
-        return response.status, json.loads(text) if text else None
+        return response.status, response.headers, text
+
+
+class ServiceTest(unittest.TestCase):
+    options = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.service = Service(cls.options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def call(self, method, path, body=None):
+        status, _, text = self.service.call(method, path, body)
+        return status, json.loads(text) if text else None
 
     def start(self, game="memory", seed=12345):
         status, reply = self.call("POST", f"/{game}/v1/start", {"protocol": 1, "replay": True, "seed": seed})
@@ -75,8 +91,9 @@ class ScoreboardService(unittest.TestCase):
         return self.call("POST", f"/{game}/v1/checkpoint", {"inputs": base64.b64encode(chunk).decode(),
                                                             "level": 1, "score": 0, "ticket": ticket})
 
-    def verify(self, log, per_chunk):
-        ticket = self.start()["ticket"]
+    def verify(self, log, per_chunk, ticket=None):
+        """Sends the log in chunks of per_chunk records; the last ticket and reply."""
+        ticket = ticket or self.start()["ticket"]
         parts = records(log)
         reply = None
         for i in range(0, len(parts), per_chunk):
@@ -85,6 +102,8 @@ class ScoreboardService(unittest.TestCase):
             ticket = reply["ticket"]
         return ticket, reply
 
+
+class ScoreboardService(ServiceTest):
     def test_start_reply_holds_the_protocol_constants_and_a_ticket(self):
         reply = self.start(seed=4294967295)
         ticket = reply.pop("ticket")
@@ -151,6 +170,50 @@ class ScoreboardService(unittest.TestCase):
         status, _ = self.checkpoint(ticket, MEMORY_LOG[:3] + bytes.fromhex("012800"))  # start, pick card 40
         self.assertEqual(status, 422)
         self.assertEqual(self.checkpoint(ticket, MEMORY_LOG[3:6])[0], 403)
+
+
+class ScoreboardFaults(ServiceTest):
+    """Each switch, limited to its first request, spoils exactly what it names."""
+    options = ["--fault", "body-16384@/v1/scores:1", "--fault", "body-16385@/v1/scores:1",
+               "--fault", "status-429@/v1/scores:1", "--fault", "status-500@/v1/scores:1",
+               "--fault", "status-302@/v1/scores:1", "--fault", "other-game@/v1/scores:1",
+               "--fault", "ticket-short:1", "--fault", "ticket-long:1", "--fault", "ticket-char:1",
+               "--fault", "frames-off:1", "--fault", "terminal-int", "--fault", "not-ok:1"]
+
+    def test_reply_faults_of_the_scores_list(self):
+        sizes = []
+        for expected_status in (200, 200, 429, 500, 302, 200, 200):
+            status, headers, text = self.service.call("GET", "/memory/v1/scores")
+            self.assertEqual(status, expected_status)
+            sizes.append(len(text))
+            if status == 302:
+                self.assertTrue(headers["Location"])
+            reply = json.loads(text)
+            self.assertEqual(reply["game"], "nuvoma2-lander" if len(sizes) == 6 else "nuvoma-memory")
+        self.assertEqual(sizes[:2], [16384, 16385])
+        self.assertLess(sizes[6], 100)
+
+    def test_ticket_frame_terminal_and_publication_faults(self):
+        tickets = [self.start()["ticket"] for _ in range(4)]
+        self.assertEqual(len(tickets[0]), 99)
+        self.assertEqual(len(tickets[1]), 8193)
+        self.assertIn("/", tickets[2])
+        self.assertNotIn("/", tickets[3])
+        ticket = tickets[3]
+        # frames-off on the first checkpoint only; terminal-int only where the run ends.
+        status, reply = self.checkpoint(ticket, MEMORY_LOG[:6])
+        self.assertEqual((reply["frames"], reply["terminal"]), (601, False))
+        status, reply = self.checkpoint(reply["ticket"], MEMORY_LOG[6:9])
+        self.assertEqual((reply["frames"], reply["terminal"]), (600, False))
+        ticket, reply = self.verify(MEMORY_LOG[9:], 5, reply["ticket"])
+        self.assertIs(type(reply["terminal"]), int)
+        self.assertEqual(reply["terminal"], 1)
+        # not-ok: nothing published, the ticket still valid.
+        status, reply = self.call("POST", "/memory/v1/finish", {"nick": "A", "ticket": ticket})
+        self.assertEqual((status, reply["ok"]), (200, False))
+        self.assertEqual(self.call("GET", "/memory/v1/scores")[1]["scores"], [])
+        status, reply = self.call("POST", "/memory/v1/finish", {"nick": "A", "ticket": ticket})
+        self.assertEqual((status, reply["ok"]), (200, True))
 
 
 if __name__ == "__main__":
