@@ -121,9 +121,9 @@ void GameWindowTest::TearDown()
     pumpPending();
 }
 
-GameWindow& GameWindowTest::openWindow(std::int32_t kind)
+GameWindow& GameWindowTest::openWindow(std::int32_t kind, bwk::arcade::TransportHook hook)
 {
-    window = std::make_unique<GameWindow>(kind, bwk::arcade::TransportHook{});
+    window = std::make_unique<GameWindow>(kind, std::move(hook));
     window->clockNow = [this] { return fakeNow; };
     EXPECT_TRUE(reopenWindow());
     return *window;
