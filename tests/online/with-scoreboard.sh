@@ -142,7 +142,7 @@ timeout 60 "$WINE" "$SCOREBOARD_TRUST" "Z:${certs//\//\\}\\ca.der" </dev/null >"
 "$SCOREBOARD_SERVICE" --cert "$certs/server.pem" --key "$certs/server.key" --port 443 --ready "$run/ready" \
   "${service_args[@]}" </dev/null >"$run/service.log" 2>&1 &
 service_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 400); do
   [ -f "$run/ready" ] && break
   kill -0 "$service_pid" 2>/dev/null || break
   sleep 0.05
