@@ -87,12 +87,15 @@ fi
 run=$SCOREBOARD_RUN
 service_pid=
 command_pid=
+own_prefix=
 cleanup() {
   local status=$?
   trap - EXIT TERM INT
   [ -n "$command_pid" ] && kill -TERM "$command_pid" 2>/dev/null
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
-  [ -n "${WINEPREFIX:-}" ] && timeout 20 "$WINESERVER" -k >/dev/null 2>&1
+  # Only this run's wineserver: WINEPREFIX names the build's shared prefix until
+  # the copy is made.
+  [ -n "$own_prefix" ] && WINEPREFIX=$own_prefix timeout 20 "$WINESERVER" -k >/dev/null 2>&1
   rm -rf "$run"
   exit $status
 }
@@ -128,7 +131,8 @@ export SCOREBOARD_CA=$certs/ca.pem
 
 # A Wine prefix of this run, its wineserver inside the namespace, the CA trusted.
 cp -a "$SCOREBOARD_PREFIX" "$run/prefix" || fail "cannot copy the Wine prefix"
-export WINEPREFIX=$run/prefix
+own_prefix=$run/prefix
+export WINEPREFIX=$own_prefix
 timeout 30 "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver did not start"
 timeout 120 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || fail "Wine did not start in the run's prefix"
 timeout 60 "$WINE" "$SCOREBOARD_TRUST" "Z:${certs//\//\\}\\ca.der" </dev/null >"$run/trust.log" 2>&1 \
@@ -138,7 +142,7 @@ timeout 60 "$WINE" "$SCOREBOARD_TRUST" "Z:${certs//\//\\}\\ca.der" </dev/null >"
 "$SCOREBOARD_SERVICE" --cert "$certs/server.pem" --key "$certs/server.key" --port 443 --ready "$run/ready" \
   "${service_args[@]}" </dev/null >"$run/service.log" 2>&1 &
 service_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 400); do
   [ -f "$run/ready" ] && break
   kill -0 "$service_pid" 2>/dev/null || break
   sleep 0.05
@@ -151,4 +155,8 @@ command_pid=$!
 wait "$command_pid"
 status=$?
 command_pid=
+if ! kill -0 "$service_pid" 2>/dev/null; then
+  echo "with-scoreboard: the service ended early:" >&2
+  cat "$run/service.log" >&2
+fi
 exit $status
