@@ -48,3 +48,10 @@ if(NUVOMA_FUZZ AND NOT WIN32)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Thread sanitizer for the native build (NUVOMA_TSAN=ON), for the code that runs threads.
+option(NUVOMA_TSAN "Build native code with the thread sanitizer" OFF)
+if(NUVOMA_TSAN AND NOT WIN32)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

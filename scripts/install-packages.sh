@@ -9,6 +9,7 @@ packages=(
   libz-mingw-w64-dev
   juce-modules-source
   googletest libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
+  libcpp-httplib-dev libssl-dev iproute2 util-linux
   wine64 fonts-wine fonts-liberation fonts-dejavu-core libgnutls30
   xvfb xauth xdotool imagemagick
   python3 openssl

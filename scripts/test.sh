@@ -23,6 +23,7 @@ stage "configure";
 cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake -S "$root" -B "$build/native-O0" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake -S "$root" -B "$build/native-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVOMA_SANITIZE=ON >/dev/null
+cmake -S "$root" -B "$build/native-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUVOMA_TSAN=ON >/dev/null
 cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DNUVOMA_DEPS_PREFIX="$build/deps" \
   -DNUVOMA_NATIVE_BUILDS="$build/native;$build/native-O0" >/dev/null
@@ -41,6 +42,11 @@ ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --timeo
 
 stage "fuzz native"
 bash "$root/scripts/fuzz.sh" 25
+
+stage "test native threads"
+# The code that runs threads of its own, under the thread sanitizer.
+cmake --build "$build/native-tsan" -j "$jobs" --target native-tests
+ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --timeout 600 -R '^Online'
 
 stage "test windows"
 # One wineserver for the whole run, bound to the Xvfb display; every test is

@@ -181,9 +181,9 @@ const std::wstring& GameWindowTest::appDataFolder()
     return appData;
 }
 
-GameWindow& GameWindowTest::openWindow(std::int32_t kind)
+GameWindow& GameWindowTest::openWindow(std::int32_t kind, bwk::arcade::TransportHook hook)
 {
-    window = std::make_unique<GameWindow>(kind, bwk::arcade::TransportHook{});
+    window = std::make_unique<GameWindow>(kind, std::move(hook));
     window->clockNow = [this] { return fakeNow; };
     window->localAppData = [folder = appDataFolder()] { return folder; };
     EXPECT_TRUE(reopenWindow());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game_window.h"
+#include "online_test_support.h" // GameOnlineTestAccess
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,6 @@ struct SoundPlayerTestAccess {
     static void fail(SoundPlayer& player) { player.failed.store(true); }
 };
 
-namespace bwk::arcade {
-struct GameOnlineTestAccess {
-    static void setBusy(GameOnline& online, bool busy);
-    static void setShared(GameOnline& online, std::uint32_t hash);
-};
-} // namespace bwk::arcade
-
 using Bytes = std::vector<std::uint8_t>;
 
 //==============================================================================
@@ -70,7 +64,7 @@ public:
 protected:
     void TearDown() override;
 
-    GameWindow& openWindow(std::int32_t kind);
+    GameWindow& openWindow(std::int32_t kind, bwk::arcade::TransportHook hook = {});
     // Opens the window object's window again (after it was closed).
     bool reopenWindow();
 

@@ -1,14 +1,18 @@
-// The online scoreboard client of one game window. The window starts jobs and
-// reads status snapshots; the jobs themselves (WORLD fetch, verified share)
-// and their transport are not built yet, so every job is refused for now.
+// The online scoreboard client of one game window. The window starts a job
+// (a WORLD fetch or the verified share of a finished run) and reads copies of
+// the status; the job runs on the client's own worker thread, one at a time.
+// Every request goes through a transport hook when one is set, otherwise
+// over HTTPS to the service host (network_transport.h).
 #pragma once
 
 #include "bwk/arcade/game_run.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bwk::arcade {
@@ -43,6 +47,7 @@ struct OnlineStatus {
 class GameOnline {
 public:
     GameOnline(std::int32_t kind, TransportHook hook);
+    // Stops the job: closes the request in flight, then joins the worker.
     ~GameOnline();
     GameOnline(const GameOnline&) = delete;
     GameOnline& operator=(const GameOnline&) = delete;
@@ -59,12 +64,33 @@ public:
 private:
     friend struct GameOnlineTestAccess;
 
+    using Job = std::function<void()>;
+
+    bool startWorker(Job job);
+    void runJob(const Job& job);
+    HttpResponse request(const std::string& endpoint, const std::string& body);
+    void loadWorld();
+    void verifyAndPublish(const GameRun& run, const std::string& nickname);
+    // Sets the fields of liveStatus under statusMutex.
+    template <typename Update>
+    void updateStatus(Update update)
+    {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        update(liveStatus);
+    }
+
     std::int32_t kind;
     std::string pathPrefix;
     std::string gameId;
     mutable std::mutex statusMutex;
+    std::mutex requestMutex;
     OnlineStatus liveStatus;
     TransportHook transportHook;
+    std::thread worker;
+    std::atomic<bool> stopRequested{false};
+    void* openRequest = nullptr; // the platform's request handle in flight
+    std::string cachedTicket;
+    std::uint32_t cachedRunHash = 0;
 };
 
 } // namespace bwk::arcade

@@ -1,0 +1,710 @@
+// The online client through its transport hook: every reply rule and message,
+// the chunking of the input log, progress, the cached ticket, the refusals of
+// share, jobs refused while one runs, destruction during a request, and the
+// exact request bytes. The hook plays a small scoreboard service that replays
+// the checkpoints with the game core; each case bends one of its replies.
+// Built into native-tests and into arcade-tests.exe (run under Wine).
+#include "game_online.h"
+#include "online_protocol.h"
+#include "online_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+
+namespace {
+
+using namespace bwk::arcade;
+using namespace std::chrono_literals;
+namespace command = bwk::arcade::command;
+using namespace onlinetest;
+
+//==============================================================================
+// Reply check and WORLD list
+
+struct WorldCase {
+    const char* name;
+    HttpResponse reply;
+    const char* text;
+};
+
+TEST(OnlineWorld, EveryReplyRuleEndsTheFetchWithItsMessage)
+{
+    const std::string ok = withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":[]");
+    std::string exact = ok;
+    exact.insert(1, 16384 - ok.size(), ' ');
+    std::string over = ok;
+    over.insert(1, 16385 - ok.size(), ' ');
+    const std::string entry = R"({"nick":"Ann","date":"2026-01-02","score":5,"level":1,"seconds":3})";
+    std::string eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven += (i ? "," : "") + entry;
+
+    const WorldCase cases[] = {
+        {"status 429", {429, ok}, "Online limit reached. Try again later."},
+        {"status 500", {500, ok}, "Online ranking unavailable. Your local result is kept."},
+        {"status 301", {301, ok}, "Online ranking unavailable. Your local result is kept."},
+        {"no response", {0, ""}, "Online ranking unavailable. Your local result is kept."},
+        {"body of 16385 bytes", {200, over}, "The online service returned an invalid response."},
+        {"body of 16384 bytes", {200, exact}, "The first place awaits you."},
+        {"other game", {200, withGame("nuvoma2-lander", ",\"protocol\":1")}, "The online service returned an invalid response."},
+        {"game a number", {200, R"({"game":5,"protocol":1})"}, "The online service returned an invalid response."},
+        {"game missing", {200, R"({"protocol":1})"}, "The online service returned an invalid response."},
+        {"root an array", {200, R"([{"game":"nuvoma-memory"}])"}, "The online service returned an invalid response."},
+        {"single quotes", {200, R"({'game':'nuvoma-memory','protocol':1})"}, "The online service returned an invalid response."},
+        {"cut short", {200, ok.substr(0, ok.size() - 1)}, "The online service returned an invalid response."},
+        {"not JSON", {200, "<html>"}, "The online service returned an invalid response."},
+        {"too deep", {200, "{\"game\":\"nuvoma-memory\",\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}"},
+         "The online service returned an invalid response."},
+        {"scores missing", {200, withGame("nuvoma-memory", ",\"protocol\":1")}, "The first place awaits you."},
+        {"scores null", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":null")}, "The first place awaits you."},
+        {"eleven entries", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":[" + eleven + "]")},
+         "The online scoreboard format is not supported."},
+        {"scores an object", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":{}")},
+         "The online scoreboard format is not supported."},
+        {"protocol 2", {200, withGame("nuvoma-memory", ",\"protocol\":2,\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+        {"protocol 1.0", {200, withGame("nuvoma-memory", ",\"protocol\":1.0,\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+        {"protocol missing", {200, withGame("nuvoma-memory", ",\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+    };
+    for (const WorldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Request> seen;
+        GameOnline online(0, [&](const std::string& path, const std::string& body) {
+            seen.push_back({path, body});
+            return c.reply;
+        });
+        ASSERT_TRUE(online.fetchWorld());
+        const OnlineStatus status = waitIdle(online);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].path, "/memory/v1/scores");
+        EXPECT_EQ(seen[0].body, "");
+        EXPECT_EQ(status.worldText, c.text);
+        EXPECT_FALSE(status.loadingWorld);
+        const bool failed = std::string(c.text) != "The first place awaits you.";
+        EXPECT_EQ(status.statusText, failed ? c.text : "");
+        EXPECT_TRUE(status.world.empty());
+    }
+}
+
+struct EntryCase {
+    const char* name;
+    std::string entry;
+    bool accepted;
+};
+
+TEST(OnlineWorld, EntriesFollowTheirRulesAndABadOneKeepsThePreviousList)
+{
+    auto entry = [](const std::string& nick, const std::string& date, const std::string& score,
+                    const std::string& level, const std::string& seconds) {
+        return "{\"nick\":\"" + nick + "\",\"date\":\"" + date + "\",\"score\":" + score + ",\"level\":" + level +
+               ",\"seconds\":" + seconds + "}";
+    };
+    const EntryCase cases[] = {
+        {"seconds 3600", entry("Ann", "2026-01-02", "5", "1", "3600"), true},
+        {"limits", entry(std::string(128, 'a'), "2026-01-02", "2000000000", "99999", "0"), true},
+        {"seconds 3601", entry("Ann", "2026-01-02", "5", "1", "3601"), false},
+        {"score 0", entry("Ann", "2026-01-02", "0", "1", "3"), false},
+        {"score 2000000001", entry("Ann", "2026-01-02", "2000000001", "1", "3"), false},
+        {"score 5.0", entry("Ann", "2026-01-02", "5.0", "1", "3"), false},
+        {"level 100000", entry("Ann", "2026-01-02", "5", "100000", "3"), false},
+        {"nick of 129 bytes", entry(std::string(129, 'a'), "2026-01-02", "5", "1", "3"), false},
+        {"date of 9 bytes", entry("Ann", "2026-01-0", "5", "1", "3"), false},
+        {"seconds a string", entry("Ann", "2026-01-02", "5", "1", "\"3\""), false},
+        {"null element", "null", false},
+        {"nick missing", R"({"date":"2026-01-02","score":5,"level":1,"seconds":3})", false},
+    };
+    const std::string good = entry("Zo\xC3\xAB", "2025-12-31", "900", "3", "61");
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scores = good;
+        GameOnline online(1, [&](const std::string&, const std::string&) {
+            return HttpResponse{200, withGame("nuvoma2-lander", ",\"protocol\":1,\"scores\":[" + scores + "]")};
+        });
+        ASSERT_TRUE(online.fetchWorld());
+        ASSERT_EQ(waitIdle(online).world.size(), 1u);
+
+        scores = good + "," + c.entry;
+        ASSERT_TRUE(online.fetchWorld());
+        const OnlineStatus status = waitIdle(online);
+        if (c.accepted) {
+            EXPECT_EQ(status.worldText, "Verified online results");
+            ASSERT_EQ(status.world.size(), 2u);
+        } else {
+            EXPECT_EQ(status.worldText, "The online scoreboard is invalid.");
+            EXPECT_EQ(status.statusText, "The online scoreboard is invalid.");
+            ASSERT_EQ(status.world.size(), 1u); // the previous list stays
+        }
+        EXPECT_EQ(status.world[0].nick, "Zo\xC3\xAB");
+        EXPECT_EQ(status.world[0].date, "2025-12-31");
+        EXPECT_EQ(status.world[0].score, 900);
+        EXPECT_EQ(status.world[0].level, 3);
+        EXPECT_EQ(status.world[0].seconds, 61);
+    }
+}
+
+TEST(OnlineWorld, NicknamesAreCleanedAndTheListKeepsTheReplyOrder)
+{
+    GameOnline online(0, [](const std::string&, const std::string&) {
+        return HttpResponse{200, withGame("nuvoma-memory", R"(,"protocol":1,"scores":[
+            {"nick":"***","date":"2026-01-01","score":30,"level":2,"seconds":5},
+            {"nick":"  Star-Pilot_99.  ","date":"2026-01-02","score":20,"level":1,"seconds":6},
+            {"nick":"A\tB\"C","date":"2026-01-03","score":10,"level":1,"seconds":7}])")};
+    });
+    ASSERT_TRUE(online.fetchWorld());
+    const OnlineStatus status = waitIdle(online);
+    ASSERT_EQ(status.world.size(), 3u);
+    EXPECT_EQ(status.world[0].nick, "PLAYER");
+    EXPECT_EQ(status.world[1].nick, "Star-Pilot_99.");
+    EXPECT_EQ(status.world[2].nick, "ABC");
+    EXPECT_EQ(status.world[2].date, "2026-01-03");
+    EXPECT_EQ(status.worldText, "Verified online results");
+}
+
+TEST(OnlineWorld, TheHookGetsTheGamesPathAndTheLoadingTextShowsWhileItRuns)
+{
+    Gate gate;
+    std::string path;
+    GameOnline online(1, [&](const std::string& p, const std::string&) {
+        path = p;
+        gate.arrive();
+        return HttpResponse{500, ""};
+    });
+    ASSERT_TRUE(online.fetchWorld());
+    ASSERT_TRUE(gate.waitArrived());
+    const OnlineStatus during = online.status();
+    EXPECT_TRUE(during.busy);
+    EXPECT_TRUE(during.loadingWorld);
+    EXPECT_EQ(during.worldText, "Loading online scores...");
+    EXPECT_FALSE(online.fetchWorld()); // one job at a time
+    gate.open();
+    const OnlineStatus after = waitIdle(online);
+    EXPECT_EQ(path, "/lander/v1/scores");
+    EXPECT_FALSE(after.loadingWorld);
+}
+
+//==============================================================================
+// Share: refusals
+
+TEST(OnlineShare, RefusesRunsThatCannotBeShared)
+{
+    const GameRun good = finishedRun();
+    auto with = [&](const std::function<void(GameRun&)>& change) {
+        GameRun run = good;
+        change(run);
+        return run;
+    };
+    GameRun idle(GameRun::memoryGame, 5);
+    GameRun playing(GameRun::memoryGame, 5);
+    append(playing, command::start, 0);
+    GameRun paused = playing;
+    paused.memory.status = 2;
+    GameRun tooLong = good;
+    tooLong.inputLog.resize(393219, 5);
+
+    const struct {
+        const char* name;
+        GameRun run;
+    } cases[] = {
+        {"other kind", GameRun(GameRun::landerGame, 5)},
+        {"replay not valid", with([](GameRun& r) { r.replayValid = false; })},
+        {"seed 0", with([](GameRun& r) { r.seed = 0; })},
+        {"idle", idle},
+        {"playing", playing},
+        {"paused", paused},
+        {"score 0", with([](GameRun& r) { r.memory.score = 0; })},
+        {"empty log", with([](GameRun& r) { r.inputLog.clear(); })},
+        {"log not whole records", with([](GameRun& r) { r.inputLog.push_back(0); })},
+        {"more than 131072 records", tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        GameOnline online(0, [&](const std::string&, const std::string&) {
+            ++calls;
+            return HttpResponse{};
+        });
+        EXPECT_FALSE(online.share(c.run, "Ann"));
+        const OnlineStatus status = online.status();
+        EXPECT_FALSE(status.busy);
+        EXPECT_EQ(status.statusText, "");
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+TEST(OnlineShare, PublishesAVerifiedRunOnceAndLoadsTheWorldList)
+{
+    FakeService service(0);
+    GameOnline online(0, service.hook());
+    const GameRun run = memoryRun(1234, {600, 600, 600, 600});
+    ASSERT_EQ(run.gameStatus(), 3);
+
+    ASSERT_TRUE(online.share(run, "  Zo\xC3\xAB* "));
+    const OnlineStatus status = waitIdle(online);
+    EXPECT_EQ(status.statusText, "Published as Zo\xC3\xAB");
+    EXPECT_TRUE(status.shared);
+    EXPECT_EQ(status.progress, 100u);
+    EXPECT_EQ(status.sharedHash, runFingerprint(run.inputLog.data(), run.inputLog.size(), 1234));
+    EXPECT_EQ(status.worldText, "Verified online results");
+    ASSERT_EQ(status.world.size(), 1u);
+    EXPECT_EQ(status.world[0].nick, "Zo\xC3\xAB");
+    EXPECT_EQ(status.world[0].score, run.memory.score);
+    EXPECT_EQ(service.paths(), (std::vector<std::string>{"/memory/v1/start", "/memory/v1/checkpoint",
+                                                          "/memory/v1/checkpoint", "/memory/v1/finish",
+                                                          "/memory/v1/scores"}));
+    EXPECT_TRUE(online.isShared(run));
+
+    // The same run again is refused; another run is not.
+    EXPECT_FALSE(online.share(run, "Ann"));
+    EXPECT_EQ(online.status().statusText, "Published as Zo\xC3\xAB");
+    ASSERT_TRUE(online.share(memoryRun(99, {}), "Ann"));
+    const OnlineStatus second = waitIdle(online);
+    EXPECT_EQ(second.statusText, "Published as Ann");
+    EXPECT_FALSE(online.isShared(run));
+}
+
+TEST(OnlineShare, TheLanderGameUsesItsOwnPathsAndIdentifier)
+{
+    // A lander that falls until it crashes; its score is raised by hand, so
+    // the share gets as far as the end check, past replies that name the
+    // lander game.
+    GameRun run(GameRun::landerGame, 3);
+    append(run, command::start, 0);
+    std::uint16_t frames = 0;
+    while (run.gameStatus() == 1) {
+        run.apply(command::advance, 1);
+        ++frames;
+    }
+    run.inputLog.insert(run.inputLog.end(), {command::advance, static_cast<std::uint8_t>(frames & 0xFF),
+                                             static_cast<std::uint8_t>(frames >> 8)});
+    ASSERT_EQ(run.gameStatus(), 4);
+    run.lander.score = 10;
+    FakeService service(1);
+    GameOnline online(1, service.hook());
+    ASSERT_TRUE(online.share(run, "Ann"));
+    EXPECT_EQ(waitIdle(online).statusText, "The recorded game does not match this result.");
+    EXPECT_EQ(service.paths(), (std::vector<std::string>{"/lander/v1/start", "/lander/v1/checkpoint"}));
+}
+
+//==============================================================================
+// Share: every failure row
+
+struct BendCase {
+    const char* name;
+    const char* endpoint; // the request whose reply is bent
+    std::function<std::string(std::string)> reply;
+    int status;
+    const char* text;
+};
+
+std::function<std::string(std::string)> replaceText(const std::string& from, const std::string& to)
+{
+    return [from, to](std::string body) {
+        const std::size_t at = body.find(from);
+        if (at != std::string::npos)
+            body.replace(at, from.size(), to);
+        return body;
+    };
+}
+
+std::function<std::string(std::string)> replaceTicket(const std::string& ticket)
+{
+    return [ticket](std::string body) {
+        const std::size_t at = body.find("\"ticket\":\"") + 10;
+        body.replace(at, body.find('"', at) - at, ticket);
+        return body;
+    };
+}
+
+TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
+{
+    const auto same = [](std::string body) { return body; };
+    const BendCase cases[] = {
+        {"start 429", "/v1/start", same, 429, "Online limit reached. Try again later."},
+        {"checkpoint 500", "/v1/checkpoint", same, 500, "Online ranking unavailable. Your local result is kept."},
+        {"finish 302", "/v1/finish", same, 302, "Online ranking unavailable. Your local result is kept."},
+        {"finish no response", "/v1/finish", [](std::string) { return std::string(); }, 0,
+         "Online ranking unavailable. Your local result is kept."},
+        {"start other game", "/v1/start", replaceText("nuvoma-memory", "nuvoma2-lander"), 200,
+         "The online service returned an invalid response."},
+        {"checkpoint not JSON", "/v1/checkpoint", [](std::string b) { return b.substr(0, b.size() - 1); }, 200,
+         "The online service returned an invalid response."},
+        {"protocol 2", "/v1/start", replaceText("\"protocol\":1", "\"protocol\":2"), 200,
+         "The online service needs an application update."},
+        {"chunkFrames 1920.0", "/v1/start", replaceText("1920", "1920.0"), 200,
+         "The online service needs an application update."},
+        {"framesPerSecond 30", "/v1/start", replaceText("\"framesPerSecond\":60", "\"framesPerSecond\":30"), 200,
+         "The online service needs an application update."},
+        {"maxFrames missing", "/v1/start", replaceText(",\"maxFrames\":216000", ""), 200,
+         "The online service needs an application update."},
+        {"seed a string", "/v1/start", replaceText("\"seed\":55", "\"seed\":\"55\""), 200,
+         "The online service needs an application update."},
+        {"seed another", "/v1/start", replaceText("\"seed\":55", "\"seed\":56"), 200,
+         "The online service needs an application update."},
+        {"start ticket of 99 bytes", "/v1/start", replaceTicket(std::string(99, 'a')), 200, "The online ticket is invalid."},
+        {"start ticket of 8193 bytes", "/v1/start", replaceTicket(std::string(8193, 'a')), 200, "The online ticket is invalid."},
+        {"ticket with /", "/v1/start", replaceTicket(std::string(100, 'a') + "/"), 200, "The online ticket is invalid."},
+        {"ticket with +", "/v1/checkpoint", replaceTicket(std::string(100, 'a') + "+"), 200, "The online ticket is invalid."},
+        {"ticket with =", "/v1/checkpoint", replaceTicket(std::string(100, 'a') + "="), 200, "The online ticket is invalid."},
+        {"ticket a number", "/v1/checkpoint", replaceText("\"ticket\":\"", "\"ticket\":5,\"x\":\""), 200,
+         "The online ticket is invalid."},
+        {"frames off by one", "/v1/checkpoint", replaceText("\"frames\":", "\"frames\":1"), 200,
+         "The recorded game did not match the server result."},
+        {"score off", "/v1/checkpoint", replaceText("\"score\":", "\"score\":9"), 200,
+         "The recorded game did not match the server result."},
+        {"level off", "/v1/checkpoint", replaceText("\"level\":1", "\"level\":2"), 200,
+         "The recorded game did not match the server result."},
+        {"terminal false at the end", "/v1/checkpoint", replaceText("\"terminal\":true", "\"terminal\":false"), 200,
+         "The recorded game did not match the server result."},
+        {"terminal 1", "/v1/checkpoint", replaceText("\"terminal\":true", "\"terminal\":1"), 200,
+         "The recorded game did not match the server result."},
+        {"ok false", "/v1/finish", replaceText("\"ok\":true", "\"ok\":false"), 200, "Could not confirm the published score."},
+        {"ok 1", "/v1/finish", replaceText("\"ok\":true", "\"ok\":1"), 200, "Could not confirm the published score."},
+        {"entry of another level", "/v1/finish", replaceText("\"level\":1", "\"level\":2"), 200,
+         "Could not confirm the published score."},
+        {"entry of another score", "/v1/finish", replaceText("\"score\":", "\"score\":1"), 200,
+         "Could not confirm the published score."},
+        {"entry without date", "/v1/finish", replaceText("\"date\":\"2026-12-26\",", ""), 200,
+         "The online scoreboard is invalid."},
+    };
+    for (const BendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service(0);
+        const std::string bent = std::string("/memory") + c.endpoint;
+        service.bend = [&](const Request& request, HttpResponse reply) {
+            if (request.path == bent)
+                return HttpResponse{c.status, c.reply(reply.body)};
+            return reply;
+        };
+        GameOnline online(0, service.hook());
+        const GameRun run = finishedRun(55);
+        ASSERT_TRUE(online.share(run, "Ann"));
+        const OnlineStatus status = waitIdle(online);
+        EXPECT_EQ(status.statusText, c.text);
+        EXPECT_FALSE(status.shared);
+        EXPECT_FALSE(online.isShared(run));
+    }
+}
+
+TEST(OnlineShare, RecordsTheReplayRefusesOrThatEndElsewhereFailTheShare)
+{
+    const GameRun good = finishedRun(8);
+    GameRun refused = good; // a pick of card 40 inserted before the last record
+    refused.inputLog.insert(refused.inputLog.end() - 3, {command::pick, 40, 0});
+    GameRun oversized = good; // an advance of 2000 frames cannot form a chunk
+    oversized.inputLog.insert(oversized.inputLog.begin() + 3, {command::advance, 0xD0, 0x07});
+    GameRun otherScore = good;
+    otherScore.memory.score += 1;
+    GameRun otherFrames = good;
+    otherFrames.frames += 1;
+    GameRun cut = good; // the last pick is missing: the replay is still playing
+    cut.inputLog.resize(cut.inputLog.size() - 3);
+
+    const struct {
+        const char* name;
+        GameRun run;
+        const char* text;
+    } cases[] = {
+        {"refused record", refused, "The recorded game is incomplete."},
+        {"empty chunk", oversized, "The recorded game is invalid."},
+        {"other score", otherScore, "The recorded game does not match this result."},
+        {"other frames", otherFrames, "The recorded game does not match this result."},
+        {"replay not at the end", cut, "The recorded game does not match this result."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service(0);
+        GameOnline online(0, service.hook());
+        ASSERT_TRUE(online.share(c.run, "Ann"));
+        EXPECT_EQ(waitIdle(online).statusText, c.text);
+    }
+}
+
+TEST(OnlineShare, AFailedPublicationKeepsTheTicketAndTheNextShareOnlyFinishes)
+{
+    FakeService service(0);
+    bool failFinish = true;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path == "/memory/v1/finish" && failFinish)
+            return HttpResponse{200, replaceText("\"level\":1", "\"level\":2")(reply.body)};
+        return reply;
+    };
+    GameOnline online(0, service.hook());
+    const GameRun run = finishedRun(31);
+    ASSERT_TRUE(online.share(run, "Ann"));
+    EXPECT_EQ(waitIdle(online).statusText, "Could not confirm the published score.");
+    const std::vector<Request> first = service.requests();
+    ASSERT_EQ(first.back().path, "/memory/v1/finish");
+    const std::string ticket = jsonStringMember(first.back().body, "ticket");
+
+    failFinish = false;
+    ASSERT_TRUE(online.share(run, "Bo"));
+    const OnlineStatus status = waitIdle(online);
+    EXPECT_EQ(status.statusText, "Published as Bo");
+    const std::vector<Request> all = service.requests();
+    ASSERT_EQ(all.size(), first.size() + 2);
+    EXPECT_EQ(all[first.size()].path, "/memory/v1/finish");
+    EXPECT_EQ(all[first.size()].body, "{\"nick\":\"Bo\",\"ticket\":\"" + ticket + "\"}\n");
+    EXPECT_EQ(all[first.size() + 1].path, "/memory/v1/scores");
+
+    // Published: the cache is spent, a share of a new run verifies again.
+    ASSERT_TRUE(online.share(finishedRun(32), "Bo"));
+    waitIdle(online);
+    EXPECT_EQ(service.requests()[all.size()].path, "/memory/v1/start");
+}
+
+TEST(OnlineShare, AFailedWorldReloadAfterPublicationOnlySetsTheWorldText)
+{
+    FakeService service(0);
+    service.scoresReply = withGame("nuvoma-memory", ",\"protocol\":2");
+    GameOnline online(0, service.hook());
+    ASSERT_TRUE(online.share(finishedRun(), "Ann"));
+    const OnlineStatus status = waitIdle(online);
+    EXPECT_EQ(status.statusText, "Published as Ann");
+    EXPECT_TRUE(status.shared);
+    EXPECT_EQ(status.worldText, "The online scoreboard format is not supported.");
+}
+
+//==============================================================================
+// Chunks and progress
+
+// The checkpoints' inputs as the service received them.
+std::vector<std::vector<std::uint8_t>> chunksOf(FakeService& service)
+{
+    std::vector<std::vector<std::uint8_t>> chunks;
+    for (const Request& r : service.requests())
+        if (r.path == "/memory/v1/checkpoint")
+            chunks.push_back(decodeBase64(jsonStringMember(r.body, "inputs")));
+    return chunks;
+}
+
+std::vector<std::uint8_t> slice(const GameRun& run, std::size_t from, std::size_t to)
+{
+    return std::vector<std::uint8_t>(run.inputLog.begin() + from, run.inputLog.begin() + to);
+}
+
+TEST(OnlineShare, ChunksHoldWholeRecordsUpTo1920FramesOr1920Records)
+{
+    const struct {
+        const char* name;
+        GameRun run;
+        std::size_t firstChunkBytes;
+    } cases[] = {
+        // start, A600, R, A600, R, A600, R, A120, R | A200, picks
+        {"600+600+600+120 frames", memoryRun(11, {600, 600, 600, 120}), 9 * 3},
+        // start, A600, R, A600, R, A600, R | A121, R, A200, picks
+        {"121 frames begin the next chunk", memoryRun(11, {600, 600, 600, 121}), 7 * 3},
+        // start and 1999 retries: cut after 1920 records
+        {"records without advances", memoryRun(11, {}, 1999), 5760},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeService service(0);
+        GameOnline online(0, service.hook());
+        ASSERT_TRUE(online.share(c.run, "Ann"));
+        EXPECT_EQ(waitIdle(online).statusText, "Published as Ann");
+        const auto chunks = chunksOf(service);
+        ASSERT_EQ(chunks.size(), 2u);
+        EXPECT_EQ(chunks[0], slice(c.run, 0, c.firstChunkBytes));
+        EXPECT_EQ(chunks[1], slice(c.run, c.firstChunkBytes, c.run.inputLog.size()));
+    }
+    const GameRun run = memoryRun(11, {600, 600, 600, 120});
+    FakeService service(0);
+    GameOnline online(0, service.hook());
+    ASSERT_TRUE(online.share(run, "Ann"));
+    waitIdle(online);
+    EXPECT_EQ(jsonStringMember(service.requests()[1].body, "inputs").size(), 36u); // 27 bytes
+}
+
+TEST(OnlineShare, ProgressIsTheShareOfConfirmedBytes)
+{
+    // 1000 records (3000 bytes, 1920 frames), then 1000 more: 6000 bytes.
+    GameRun run(GameRun::memoryGame, 21);
+    append(run, command::start, 0);
+    for (int i = 0; i < 995; ++i)
+        append(run, command::retry, 0);
+    for (const std::uint16_t frames : {600, 600, 600, 120})
+        append(run, command::advance, frames);
+    append(run, command::advance, 200);
+    for (int i = 0; i < 982; ++i)
+        append(run, command::retry, 0);
+    append(run, command::advance, 200);
+    clearBoard(run);
+    ASSERT_EQ(run.inputLog.size(), 6000u);
+
+    FakeService service(0);
+    GameOnline* client = nullptr;
+    std::vector<std::uint32_t> seen;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path != "/memory/v1/start")
+            seen.push_back(client->status().progress);
+        return reply;
+    };
+    GameOnline online(0, service.hook());
+    client = &online;
+    ASSERT_TRUE(online.share(run, "Ann"));
+    waitIdle(online);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 50, 100, 100}));
+}
+
+TEST(OnlineShare, ARunOfMoreThan86400FramesPausesBeforeEachCheckpoint)
+{
+    std::vector<std::uint16_t> advances(145, 600); // 87000 frames
+    const GameRun run = memoryRun(5, advances);
+    FakeService service(0);
+    std::chrono::steady_clock::time_point started, checkpoint;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path == "/memory/v1/start")
+            started = std::chrono::steady_clock::now();
+        if (request.path == "/memory/v1/checkpoint") {
+            checkpoint = std::chrono::steady_clock::now();
+            return HttpResponse{500, ""};
+        }
+        return reply;
+    };
+    GameOnline online(0, service.hook());
+    ASSERT_TRUE(online.share(run, "Ann"));
+    EXPECT_EQ(waitIdle(online).statusText, "Online ranking unavailable. Your local result is kept.");
+    EXPECT_GE(checkpoint - started, 1100ms);
+}
+
+//==============================================================================
+// One job at a time, and destruction
+
+TEST(OnlineJobs, FetchWorldWhileAShareRunsIsRefusedAndChangesNothing)
+{
+    FakeService service(0);
+    Gate gate;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path == "/memory/v1/start")
+            gate.arrive();
+        return reply;
+    };
+    GameOnline online(0, service.hook());
+    const GameRun run = finishedRun();
+    ASSERT_TRUE(online.share(run, "Ann"));
+    ASSERT_TRUE(gate.waitArrived());
+    const OnlineStatus before = online.status();
+    EXPECT_EQ(before.statusText, "Verifying your game...");
+    EXPECT_FALSE(online.fetchWorld());
+    EXPECT_FALSE(online.share(finishedRun(3), "Bo"));
+    const OnlineStatus after = online.status();
+    EXPECT_FALSE(after.loadingWorld);
+    EXPECT_EQ(after.worldText, before.worldText);
+    EXPECT_EQ(after.statusText, before.statusText);
+    gate.open();
+    EXPECT_EQ(waitIdle(online).statusText, "Published as Ann");
+}
+
+TEST(OnlineJobs, DestroyingTheClientDuringARequestEndsTheJobWithoutFurtherRequests)
+{
+    FakeService service(0);
+    Gate gate;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path == "/memory/v1/start")
+            gate.arrive();
+        return reply;
+    };
+    auto online = std::make_unique<GameOnline>(0, service.hook());
+    ASSERT_TRUE(online->share(memoryRun(4, {600, 600, 600, 600}), "Ann"));
+    ASSERT_TRUE(gate.waitArrived());
+
+    GameOnline* raw = online.get();
+    std::thread destroyer([&] { online.reset(); });
+    const auto until = std::chrono::steady_clock::now() + jobBound;
+    while (!GameOnlineTestAccess::stopping(*raw) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    gate.open();
+    destroyer.join();
+    EXPECT_EQ(service.paths(), std::vector<std::string>{"/memory/v1/start"});
+}
+
+TEST(OnlineJobs, ADestroyedIdleClientAndAClientAfterItsJobEndCleanly)
+{
+    { GameOnline idle(0, TransportHook{}); }
+    FakeService service(0);
+    {
+        GameOnline online(0, service.hook());
+        ASSERT_TRUE(online.fetchWorld());
+        waitIdle(online);
+        ASSERT_TRUE(online.fetchWorld()); // the previous worker is joined first
+        waitIdle(online);
+    }
+    EXPECT_EQ(service.paths().size(), 2u);
+}
+
+//==============================================================================
+// Request bytes
+
+TEST(OnlineRequestBytes, StartCheckpointAndFinishBodiesAreExact)
+{
+    // start, A200, then the board cleared: one checkpoint.
+    const GameRun run = finishedRun(4000000000u);
+    FakeService service(0);
+    GameOnline online(0, service.hook());
+    ASSERT_TRUE(online.share(run, "Zo\xC3\xAB \xE5\xA4\xAA"));
+    EXPECT_EQ(waitIdle(online).statusText, "Published as Zo\xC3\xAB \xE5\xA4\xAA");
+    const std::vector<Request> requests = service.requests();
+    ASSERT_EQ(requests.size(), 4u);
+
+    EXPECT_EQ(requests[0].body, "{\"protocol\":1,\"replay\":true,\"seed\":4000000000}\n");
+
+    // The log written out by hand: start, advance 200, then the picks.
+    std::string expectedInputs;
+    {
+        std::vector<std::uint8_t> log = {5, 0, 0, 0, 200, 0};
+        log.insert(log.end(), run.inputLog.begin() + 6, run.inputLog.end());
+        ASSERT_EQ(log, run.inputLog);
+        static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < log.size(); i += 3) { // whole records: no padding
+            const std::uint32_t g = (log[i] << 16) | (log[i + 1] << 8) | log[i + 2];
+            expectedInputs += {a[g >> 18], a[(g >> 12) & 63], a[(g >> 6) & 63], a[g & 63]};
+        }
+    }
+    EXPECT_EQ(expectedInputs.substr(0, 8), "BQAAAMgA");
+    const std::string ticket1 = ticketText(1);
+    EXPECT_EQ(requests[1].body, "{\"inputs\":\"" + expectedInputs + "\",\"level\":1,\"score\":" +
+                                    std::to_string(run.memory.score) + ",\"ticket\":\"" + ticket1 + "\"}\n");
+    EXPECT_EQ(requests[2].body, "{\"nick\":\"Zo\xC3\xAB \xE5\xA4\xAA\",\"ticket\":\"" + ticketText(2) + "\"}\n");
+    EXPECT_EQ(requests[3].body, "");
+}
+
+TEST(OnlineRequestBytes, TheWriterEscapesOnlyQuotesBackslashesAndControlCharacters)
+{
+    Json::Value value(Json::objectValue);
+    value["b"] = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f Zo\xC3\xAB");
+    value["a"] = Json::UInt(4294967295u);
+    value["Z"] = -5;
+    value["c"] = false;
+    value["d"] = Json::Value(Json::nullValue);
+    EXPECT_EQ(writeRequestBody(value),
+              "{\"Z\":-5,\"a\":4294967295,\"b\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001F\x7f Zo\xC3\xAB\","
+              "\"c\":false,\"d\":null}\n");
+}
+
+TEST(OnlineRequestBytes, Base64FollowsRfc4648)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\xfd", "//79"}};
+    for (const auto& c : cases) {
+        const std::string in = c.in;
+        EXPECT_EQ(base64Encode(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()), c.out) << in;
+    }
+    const std::vector<std::uint8_t> chunk(5760, 0xAB);
+    EXPECT_EQ(base64Encode(chunk.data(), chunk.size()).size(), 7680u);
+}
+
+} // namespace
