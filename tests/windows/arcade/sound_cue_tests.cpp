@@ -1,7 +1,8 @@
 // The window's end cues, seen in its sound player's ring: the lander's
 // landing, the memory game over during a frame, the last pair and the next
 // level; and a player that has failed switching sound off at the next cue,
-// whichever path sends it.
+// whichever path sends it (an end cue of a frame comes after a stop, which
+// clears the failure, so it always starts afresh).
 #include "test_support.h"
 
 #include "button_rects.h"
@@ -171,16 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_TRUE(w.run.lander.thrusting);
                       },
                       [](FailedCue& t, GameWindow&) { t.tickOnce(); }},
-        FailedCueCase{"Landing", 1,
-                      [](FailedCue& t, GameWindow& w) {
-                          t.space();
-                          aboutToLand(w);
-                      },
-                      [](FailedCue& t, GameWindow& w) {
-                          for (int i = 0; i < 20 && w.gameStatus() == 1; ++i)
-                              t.tickOnce();
-                          EXPECT_EQ(w.gameStatus(), 3);
-                      }},
         FailedCueCase{"NextLevel", 0,
                       [](FailedCue&, GameWindow& w) {
                           startMemory(w);

@@ -28,6 +28,9 @@ namespace {
 
 constexpr double rate = 48000.0;
 constexpr long long bytesPerSecond = 192000;
+// Long enough for the longest effect (0.9 s) and its tail (2.25 s) to end,
+// and then a second and more of silence.
+constexpr double listenSeconds = 5.0;
 const wchar_t* const capturePath = L"audio-capture\\output.wav";
 const wchar_t* const marksPath = L"marks.txt";
 const wchar_t* const donePath = L"scenario-done";
@@ -106,7 +109,9 @@ std::optional<Capture> readCapture(const std::wstring& path)
     return capture;
 }
 
-// A stretch of sound between stretches of at least 0.2 s of digital silence.
+// A stretch of sound between stretches of at least 1 s of digital silence
+// (within an effect's tail, the echoes fall below one step of 16 bits for a
+// few tenths of a second between their repeats).
 struct Burst {
     std::size_t begin;
     std::size_t end; // after the last sounding frame
@@ -116,7 +121,7 @@ struct Burst {
 
 std::vector<Burst> burstsOf(const Capture& c)
 {
-    const std::size_t gap = static_cast<std::size_t>(0.2 * rate);
+    const std::size_t gap = static_cast<std::size_t>(1.0 * rate);
     std::vector<Burst> bursts;
     for (std::size_t f = 0; f < c.frames(); ++f) {
         if (c.silentAt(f))
@@ -165,6 +170,25 @@ int peakOf(const Capture& c, const Burst& b)
     for (std::size_t i = 2 * b.begin; i < 2 * b.end; ++i)
         peak = std::max(peak, std::abs(static_cast<int>(c.samples[i])));
     return peak;
+}
+
+// The Unix path of a Windows path (Wine's mapping).
+std::optional<std::string> unixPath(const std::wstring& path)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
+    if (!name)
+        return std::nullopt;
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+std::wstring widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
 }
 
 //==============================================================================
@@ -287,7 +311,7 @@ TEST_F(SoundScenario, CuesInOrder)
 {
     openWindow(0);
     for (const std::int32_t code : {0, 1, 2, 3, 13})
-        cueAndListen(code, 3.5);
+        cueAndListen(code, listenSeconds);
 
     // Taken together while the audio thread is held: 0 twice, then 1.
     const HANDLE audio = SoundPlayerTestAccess::audioThread(window->sound);
@@ -297,7 +321,7 @@ TEST_F(SoundScenario, CuesInOrder)
     window->playCue(1);
     ResumeThread(audio);
     ASSERT_TRUE(consumed());
-    ASSERT_TRUE(played(3.5));
+    ASSERT_TRUE(played(listenSeconds));
 
     // The engine burns while the device plays half a second.
     const long long firstThrust = fileSize(capturePath);
@@ -333,7 +357,7 @@ TEST_F(SoundScenario, StopDropsPending)
     EXPECT_FALSE(SoundPlayerTestAccess::running(window->sound));
 
     // A new thread and device (a new recording): only what comes now is heard.
-    cueAndListen(1, 3.0);
+    cueAndListen(1, listenSeconds);
 }
 
 TEST_F(SoundScenario, DeviceMissing)
@@ -355,10 +379,18 @@ TEST_F(SoundScenario, DeviceMissing)
 //==============================================================================
 struct HeardCue {
     std::int32_t code;
-    double seconds; // effect plus the 2.25 s tail
+    double seconds; // of the effect; its tail of 2.25 s follows
     double pitch;   // Hz, over the first 0.1 s
     double tolerance;
 };
+
+// An effect's echoes ring on through most of its tail, and the sound ends
+// with the tail.
+void expectEffectLength(const Burst& b, double effectSeconds)
+{
+    EXPECT_GE(b.seconds(), effectSeconds + 1.8);
+    EXPECT_LE(b.seconds(), effectSeconds + 2.25 + 2 / rate);
+}
 
 TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
 {
@@ -374,15 +406,15 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
     // (from 0) takes step (n + 1) mod 5. Blip and match 4 x root, the miss
     // 1 x root gliding down, the fanfare 2 x root, the rise 1 x root upwards.
     const HeardCue heard[] = {
-        {0, 0.35 + 2.25, 783.99, 6},  // 4 x 174.6141 x 2^(2/12)
-        {1, 0.30 + 2.25, 880.00, 6},  // 4 x 174.6141 x 2^(4/12)
-        {2, 0.58 + 2.25, 254.0, 12},  // 261.63 falling by 65 % over 0.58 s
-        {3, 0.86 + 2.25, 587.33, 6},  // 2 x 174.6141 x 2^(9/12), first step
-        {13, 0.30 + 2.25, 200.0, 25}, // 174.61 rising 1.5 octaves over 0.3 s
+        {0, 0.35, 783.99, 6},  // 4 x 174.6141 x 2^(2/12)
+        {1, 0.30, 880.00, 6},  // 4 x 174.6141 x 2^(4/12)
+        {2, 0.58, 254.0, 12},  // 261.63 falling by 65 % over 0.58 s
+        {3, 0.86, 587.33, 6},  // 2 x 174.6141 x 2^(9/12), first step
+        {13, 0.30, 200.0, 25}, // 174.61 rising 1.5 octaves over 0.3 s
     };
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE("cue " + std::to_string(heard[i].code));
-        EXPECT_NEAR(bursts[i].seconds(), heard[i].seconds, 0.03);
+        expectEffectLength(bursts[i], heard[i].seconds);
         EXPECT_NEAR(pitchOf(*capture, bursts[i]), heard[i].pitch, heard[i].tolerance);
     }
 
@@ -390,7 +422,7 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
     // (effect 6, 880 Hz); a second blip would have sounded at 880 Hz and
     // moved the match to 1046.5 Hz.
     const Burst& together = bursts[5];
-    EXPECT_NEAR(together.seconds(), 0.35 + 2.25, 0.03);
+    expectEffectLength(together, 0.35);
     const double blip = powerAt(*capture, together.begin, 4800, 783.99);
     const double match = powerAt(*capture, together.begin, 4800, 880.0);
     const double moved = powerAt(*capture, together.begin, 4800, 1046.5);
@@ -427,19 +459,22 @@ TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
     // effect of a fresh synthesiser (784 Hz); not the pending fanfare.
     const std::vector<Burst> bursts = burstsOf(*capture);
     ASSERT_EQ(bursts.size(), 1u);
-    EXPECT_NEAR(bursts[0].seconds(), 0.30 + 2.25, 0.03);
+    expectEffectLength(bursts[0], 0.30);
     EXPECT_NEAR(pitchOf(*capture, bursts[0]), 783.99, 6);
 }
 
 TEST(SoundPlayer, ADeviceThatCannotBeOpenedSwitchesSoundOffAtTheNextCue)
 {
     // The child's ALSA configuration cannot be read: no device opens.
-    const std::wstring home = freshFolder(L"broken-home");
-    FILE* config = _wfopen((home + L"\\.asoundrc").c_str(), L"w");
-    ASSERT_NE(config, nullptr);
-    std::fputs("pcm.!default { type\n", config);
-    std::fclose(config);
-    const ScenarioRun run = runScenario(L"DeviceMissing", {{L"WINEHOME", home}});
+    const std::wstring folder = freshFolder(L"broken-alsa");
+    const std::wstring config = folder + L"\\alsa.conf";
+    FILE* file = _wfopen(config.c_str(), L"w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("pcm.!default { type\n", file);
+    std::fclose(file);
+    const std::optional<std::string> unixConfig = unixPath(config);
+    ASSERT_TRUE(unixConfig.has_value());
+    const ScenarioRun run = runScenario(L"DeviceMissing", {{L"ALSA_CONFIG_PATH", widen(*unixConfig)}});
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.finished);
     EXPECT_FALSE(fileExists(run.path(capturePath))) << "something was played";
@@ -469,14 +504,18 @@ TEST(SoundPlayer, TheAudioLoopAllocatesNothingAndTakesNoLock)
 TEST(SoundPlayer, TheCounterSeesAllocationsAndLocks)
 {
     std::mutex mutex;
+    { std::lock_guard<std::mutex> lock(mutex); } // a first lock sets the mutex up
     test::startCounting(GetCurrentThreadId());
     auto* number = new int(1);
     asm volatile("" : : "g"(number) : "memory");
     delete number;
+    EXPECT_EQ(test::stopCounting().allocations, 1) << "operator new";
+
+    test::startCounting(GetCurrentThreadId());
     { std::lock_guard<std::mutex> lock(mutex); }
-    const test::ThreadActivity activity = test::stopCounting();
-    EXPECT_EQ(activity.allocations, 1);
-    EXPECT_EQ(activity.locks, 1);
+    const test::ThreadActivity locked = test::stopCounting();
+    EXPECT_EQ(locked.locks, 1) << "std::mutex";
+    EXPECT_EQ(locked.allocations, 0);
 }
 
 } // namespace
