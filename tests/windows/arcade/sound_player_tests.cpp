@@ -7,9 +7,11 @@
 // recording. Expected: each cue heard once, in order, as an effect of its own
 // length and pitch, between stretches of digital silence; repeats within the
 // hold-off dropped; the engine noise following the thrust events; stop
-// joining at once and dropping what was pending; a device that cannot be
-// opened failing the player and switching sound off at the next cue. And in
-// this process: the audio loop allocates nothing and takes no lock.
+// joining at once and dropping what was pending. A device that cannot be
+// opened (SoundScenario.DeviceMissing, run by ctest with an ALSA
+// configuration that cannot be read) fails the player, and the window
+// switches sound off at the next cue. And in this process: the audio loop
+// allocates nothing and takes no lock.
 #include "allocation_counter.h"
 #include "test_support.h"
 
@@ -172,25 +174,6 @@ int peakOf(const Capture& c, const Burst& b)
     return peak;
 }
 
-// The Unix path of a Windows path (Wine's mapping).
-std::optional<std::string> unixPath(const std::wstring& path)
-{
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    char* name = toUnix ? toUnix(path.c_str()) : nullptr;
-    if (!name)
-        return std::nullopt;
-    std::string result(name);
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
-
-std::wstring widen(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
 //==============================================================================
 // A child run of one scenario in a fresh folder holding "audio-capture".
 struct ScenarioRun {
@@ -231,16 +214,14 @@ std::wstring environmentWith(const std::vector<std::pair<std::wstring, std::wstr
     return block;
 }
 
-ScenarioRun runScenario(const std::wstring& scenario,
-                        std::vector<std::pair<std::wstring, std::wstring>> overrides = {})
+ScenarioRun runScenario(const std::wstring& scenario)
 {
     ScenarioRun run;
     run.folder = freshFolder(scenario);
     wchar_t exe[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" --gtest_filter=SoundScenario." + scenario;
-    overrides.emplace_back(L"ARCADE_SOUND_SCENARIO", L"1");
-    std::wstring environment = environmentWith(overrides);
+    std::wstring environment = environmentWith({{L"ARCADE_SOUND_SCENARIO", L"1"}});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -461,23 +442,6 @@ TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
     ASSERT_EQ(bursts.size(), 1u);
     expectEffectLength(bursts[0], 0.30);
     EXPECT_NEAR(pitchOf(*capture, bursts[0]), 783.99, 6);
-}
-
-TEST(SoundPlayer, ADeviceThatCannotBeOpenedSwitchesSoundOffAtTheNextCue)
-{
-    // The child's ALSA configuration cannot be read: no device opens.
-    const std::wstring folder = freshFolder(L"broken-alsa");
-    const std::wstring config = folder + L"\\alsa.conf";
-    FILE* file = _wfopen(config.c_str(), L"w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("pcm.!default { type\n", file);
-    std::fclose(file);
-    const std::optional<std::string> unixConfig = unixPath(config);
-    ASSERT_TRUE(unixConfig.has_value());
-    const ScenarioRun run = runScenario(L"DeviceMissing", {{L"ALSA_CONFIG_PATH", widen(*unixConfig)}});
-    EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_TRUE(run.finished);
-    EXPECT_FALSE(fileExists(run.path(capturePath))) << "something was played";
 }
 
 TEST(SoundPlayer, TheAudioLoopAllocatesNothingAndTakesNoLock)
