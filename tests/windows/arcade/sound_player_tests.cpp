@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -181,6 +184,22 @@ struct ScenarioRun {
     DWORD exitCode = 1;
     bool finished = false; // the scenario reached its end
 
+    ScenarioRun() = default;
+    ScenarioRun(const ScenarioRun&) = delete;
+    ScenarioRun& operator=(const ScenarioRun&) = delete;
+    ~ScenarioRun()
+    {
+        // The folder and everything in it.
+        std::wstring from = folder;
+        from.push_back(L'\0');
+        SHFILEOPSTRUCTW remove{};
+        remove.wFunc = FO_DELETE;
+        remove.pFrom = from.c_str();
+        remove.fFlags = FOF_NO_UI;
+        if (!folder.empty())
+            SHFileOperationW(&remove);
+    }
+
     std::wstring path(const wchar_t* name) const { return folder + L"\\" + name; }
 };
 
@@ -195,40 +214,22 @@ std::wstring freshFolder(const std::wstring& name)
     return folder;
 }
 
-// This process's environment with some variables replaced, as a block.
-std::wstring environmentWith(const std::vector<std::pair<std::wstring, std::wstring>>& overrides)
+void runScenario(const std::wstring& scenario, ScenarioRun& run)
 {
-    std::wstring block;
-    LPWCH current = GetEnvironmentStringsW();
-    for (const wchar_t* entry = current; *entry; entry += wcslen(entry) + 1) {
-        bool replaced = false;
-        for (const auto& o : overrides)
-            replaced = replaced || _wcsnicmp(entry, (o.first + L"=").c_str(), o.first.size() + 1) == 0;
-        if (!replaced)
-            block.append(entry).push_back(L'\0');
-    }
-    FreeEnvironmentStringsW(current);
-    for (const auto& o : overrides)
-        block.append(o.first + L"=" + o.second).push_back(L'\0');
-    block.push_back(L'\0');
-    return block;
-}
-
-ScenarioRun runScenario(const std::wstring& scenario)
-{
-    ScenarioRun run;
     run.folder = freshFolder(scenario);
     wchar_t exe[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" --gtest_filter=SoundScenario." + scenario;
-    std::wstring environment = environmentWith({{L"ARCADE_SOUND_SCENARIO", L"1"}});
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), run.folder.c_str(), &startup, &process)) {
+    SetEnvironmentVariableW(L"ARCADE_SOUND_SCENARIO", L"1");
+    const BOOL started = CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        run.folder.c_str(), &startup, &process);
+    SetEnvironmentVariableW(L"ARCADE_SOUND_SCENARIO", nullptr);
+    if (!started) {
         ADD_FAILURE() << "the scenario could not be started";
-        return run;
+        return;
     }
     if (WaitForSingleObject(process.hProcess, 90000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "the scenario did not end";
@@ -239,7 +240,14 @@ ScenarioRun runScenario(const std::wstring& scenario)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     run.finished = fileExists(run.path(donePath));
-    return run;
+}
+
+// Keeps a recording in the build's folder of captured sound.
+void keepRecording(const ScenarioRun& run, const wchar_t* name)
+{
+    const std::wstring folder = windowsPath(ARCADE_SOUND_CAPTURES);
+    SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    CopyFileW(run.path(capturePath).c_str(), (folder + L"\\" + name).c_str(), FALSE);
 }
 
 std::vector<long long> readMarks(const ScenarioRun& run)
@@ -375,9 +383,11 @@ void expectEffectLength(const Burst& b, double effectSeconds)
 
 TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
 {
-    const ScenarioRun run = runScenario(L"CuesInOrder");
+    ScenarioRun run;
+    runScenario(L"CuesInOrder", run);
     ASSERT_EQ(run.exitCode, 0u);
     ASSERT_TRUE(run.finished);
+    keepRecording(run, L"memory-cues-holdoff-engine.wav");
     const std::optional<Capture> capture = readCapture(run.path(capturePath));
     ASSERT_TRUE(capture.has_value()) << "no 48 kHz 16-bit stereo recording";
     const std::vector<Burst> bursts = burstsOf(*capture);
@@ -431,9 +441,11 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
 
 TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
 {
-    const ScenarioRun run = runScenario(L"StopDropsPending");
+    ScenarioRun run;
+    runScenario(L"StopDropsPending", run);
     ASSERT_EQ(run.exitCode, 0u);
     ASSERT_TRUE(run.finished);
+    keepRecording(run, L"after-stop.wav");
     const std::optional<Capture> capture = readCapture(run.path(capturePath));
     ASSERT_TRUE(capture.has_value());
     // The recording after the stop holds the match alone, as the first
@@ -451,6 +463,8 @@ TEST(SoundPlayer, TheAudioLoopAllocatesNothingAndTakesNoLock)
     ASSERT_TRUE(waitFor([&] { return SoundPlayerTestAccess::consumed(player); }, 10000));
     const HANDLE audio = SoundPlayerTestAccess::audioThread(player);
     ASSERT_NE(audio, nullptr);
+    ASSERT_NE(GetThreadId(audio), 0u);
+    ASSERT_NE(GetThreadId(audio), GetCurrentThreadId());
 
     test::startCounting(GetThreadId(audio));
     for (int round = 0; round < 30; ++round) {
