@@ -139,6 +139,14 @@ std::vector<Burst> burstsOf(const Capture& c)
     return bursts;
 }
 
+std::string describe(const std::vector<Burst>& bursts)
+{
+    std::string text = "sound at (s):";
+    for (const Burst& b : bursts)
+        text += " " + std::to_string(b.begin / rate) + "-" + std::to_string(b.end / rate);
+    return text;
+}
+
 // Power of the mono sum at one frequency (Goertzel) over [from, from + count).
 double powerAt(const Capture& c, std::size_t from, std::size_t count, double frequency)
 {
@@ -391,7 +399,7 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
     const std::optional<Capture> capture = readCapture(run.path(capturePath));
     ASSERT_TRUE(capture.has_value()) << "no 48 kHz 16-bit stereo recording";
     const std::vector<Burst> bursts = burstsOf(*capture);
-    ASSERT_EQ(bursts.size(), 7u);
+    ASSERT_EQ(bursts.size(), 7u) << describe(bursts);
 
     // Memory theme: root 174.6141 Hz, steps 0 2 4 7 9; the n-th effect
     // (from 0) takes step (n + 1) mod 5. Blip and match 4 x root, the miss
@@ -451,7 +459,7 @@ TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
     // The recording after the stop holds the match alone, as the first
     // effect of a fresh synthesiser (784 Hz); not the pending fanfare.
     const std::vector<Burst> bursts = burstsOf(*capture);
-    ASSERT_EQ(bursts.size(), 1u);
+    ASSERT_EQ(bursts.size(), 1u) << describe(bursts);
     expectEffectLength(bursts[0], 0.30);
     EXPECT_NEAR(pitchOf(*capture, bursts[0]), 783.99, 6);
 }
