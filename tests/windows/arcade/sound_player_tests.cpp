@@ -258,6 +258,21 @@ void keepRecording(const ScenarioRun& run, const wchar_t* name)
     CopyFileW(run.path(capturePath).c_str(), (folder + L"\\" + name).c_str(), FALSE);
 }
 
+// Runs a scenario that ends well and reads its recording, kept under the name.
+std::optional<Capture> recordScenario(const std::wstring& scenario, const wchar_t* keptAs, ScenarioRun& run)
+{
+    runScenario(scenario, run);
+    if (run.exitCode != 0 || !run.finished) {
+        ADD_FAILURE() << "the scenario failed (exit code " << run.exitCode << ")";
+        return std::nullopt;
+    }
+    keepRecording(run, keptAs);
+    std::optional<Capture> capture = readCapture(run.path(capturePath));
+    if (!capture)
+        ADD_FAILURE() << "no 48 kHz 16-bit stereo recording";
+    return capture;
+}
+
 std::vector<long long> readMarks(const ScenarioRun& run)
 {
     std::vector<long long> marks;
@@ -392,12 +407,8 @@ void expectEffectLength(const Burst& b, double effectSeconds)
 TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
 {
     ScenarioRun run;
-    runScenario(L"CuesInOrder", run);
-    ASSERT_EQ(run.exitCode, 0u);
-    ASSERT_TRUE(run.finished);
-    keepRecording(run, L"memory-cues-holdoff-engine.wav");
-    const std::optional<Capture> capture = readCapture(run.path(capturePath));
-    ASSERT_TRUE(capture.has_value()) << "no 48 kHz 16-bit stereo recording";
+    const std::optional<Capture> capture = recordScenario(L"CuesInOrder", L"memory-cues-holdoff-engine.wav", run);
+    ASSERT_TRUE(capture.has_value());
     const std::vector<Burst> bursts = burstsOf(*capture);
     ASSERT_EQ(bursts.size(), 7u) << describe(bursts);
 
@@ -450,11 +461,7 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
 TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
 {
     ScenarioRun run;
-    runScenario(L"StopDropsPending", run);
-    ASSERT_EQ(run.exitCode, 0u);
-    ASSERT_TRUE(run.finished);
-    keepRecording(run, L"after-stop.wav");
-    const std::optional<Capture> capture = readCapture(run.path(capturePath));
+    const std::optional<Capture> capture = recordScenario(L"StopDropsPending", L"after-stop.wav", run);
     ASSERT_TRUE(capture.has_value());
     // The recording after the stop holds the match alone, as the first
     // effect of a fresh synthesiser (784 Hz); not the pending fanfare.
