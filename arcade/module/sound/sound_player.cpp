@@ -209,11 +209,8 @@ void SoundPlayer::run()
                 }
                 filled = true;
             }
-            if (!filled) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-                while (std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_until(until);
-            }
+            if (!filled)
+                std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
         }
         synth.release();
     } catch (...) {

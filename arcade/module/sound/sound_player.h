@@ -25,6 +25,8 @@ public:
     // failure. Window thread only.
     void stop();
 
+    std::atomic<std::int32_t> sceneWord{1}; // theme selector, set once by the window
+
 private:
     friend struct SoundPlayerTestAccess;
 
@@ -38,10 +40,5 @@ private:
     std::atomic<std::uint32_t> readIndex{0};
     std::atomic<std::uint32_t> writeIndex{0};
     std::atomic<std::int32_t> thrustCount{0};
-
-public:
-    std::atomic<std::int32_t> sceneWord{1}; // theme selector, set once by the window
-
-private:
     std::int32_t events[ringSize] = {};
 };

@@ -190,18 +190,18 @@ void SoundSynth::renderFrame(float& left, float& right)
     const auto rateF = static_cast<float>(rate);
     const auto lfo = static_cast<float>(std::sin(i * twoPi * (0.13 + 0.025 * themeIndex) / rate));
     const float gain = theme.drive * 3.0f + 1.0f;
-    const float ownGain = theme.chorusOwn * 0.32f;
-    const float crossGain = theme.chorusCross * 0.3f;
 
     float a = readLine(lines.chorusLeft, DelayMemory::chorusMask, i, (0.017f + 0.003f * lfo) * rateF);
     float b = readLine(lines.chorusRight, DelayMemory::chorusMask, i, (0.027f - 0.001f * lfo) * rateF);
     lines.chorusLeft[i & DelayMemory::chorusMask] = dryLeft;
-    const float chorusLeft = std::tanh((dryLeft + a * ownGain + b * crossGain) * gain) / gain;
+    const float chorusLeft =
+        std::tanh((dryLeft + a * theme.chorusOwn * 0.32f + b * theme.chorusCross * 0.3f) * gain) / gain;
 
     a = readLine(lines.chorusRight, DelayMemory::chorusMask, i, (0.017f - 0.003f * lfo) * rateF);
     b = readLine(lines.chorusLeft, DelayMemory::chorusMask, i, (0.027f + 0.001f * lfo) * rateF);
     lines.chorusRight[i & DelayMemory::chorusMask] = dryRight;
-    const float chorusRight = std::tanh((dryRight + a * ownGain + b * crossGain) * gain) / gain;
+    const float chorusRight =
+        std::tanh((dryRight + a * theme.chorusOwn * 0.32f + b * theme.chorusCross * 0.3f) * gain) / gain;
 
     const float beat = rateF * (60.0f / theme.tempo);
     const float echoLeft = readLine(lines.echoLeft, DelayMemory::echoMask, i, theme.echoBeats * beat);
