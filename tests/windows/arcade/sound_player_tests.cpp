@@ -10,8 +10,10 @@
 // joining at once and dropping what was pending. A device that cannot be
 // opened (SoundScenario.DeviceMissing, run by ctest with an ALSA
 // configuration that cannot be read) fails the player, and the window
-// switches sound off at the next cue. And in this process: the audio loop
-// allocates nothing and takes no lock.
+// switches sound off at the next cue. And in this process: the first event
+// starts the audio thread, the ring keeps at most 128 events, a stop lets the
+// next event start a new thread, and the audio loop allocates nothing and
+// takes no lock.
 #include "allocation_counter.h"
 #include "test_support.h"
 
@@ -469,6 +471,34 @@ TEST(SoundPlayer, StopJoinsPromptlyAndDropsPendingEvents)
     ASSERT_EQ(bursts.size(), 1u) << describe(bursts);
     expectEffectLength(bursts[0], 0.30);
     EXPECT_NEAR(pitchOf(*capture, bursts[0]), 783.99, 6);
+}
+
+TEST(SoundPlayer, StartsOnTheFirstEventKeepsAtMost128AndStartsAgainAfterStop)
+{
+    SoundPlayer player;
+    EXPECT_FALSE(SoundPlayerTestAccess::running(player));
+    EXPECT_TRUE(player.push(5)); // thrust first: counted, and the thread starts
+    EXPECT_TRUE(SoundPlayerTestAccess::running(player));
+    EXPECT_EQ(SoundPlayerTestAccess::thrustEvents(player), 1);
+
+    // While the audio thread is held, the ring fills at 128; more are dropped.
+    const HANDLE audio = SoundPlayerTestAccess::audioThread(player);
+    ASSERT_NE(SuspendThread(audio), static_cast<DWORD>(-1));
+    const std::uint32_t mark = SoundPlayerTestAccess::mark(player);
+    bool accepted = true;
+    for (int i = 0; i < 130; ++i)
+        accepted = player.push(i % 2) && accepted;
+    ResumeThread(audio);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(SoundPlayerTestAccess::mark(player) - mark, 128u);
+    EXPECT_TRUE(waitFor([&] { return SoundPlayerTestAccess::consumed(player); }, 10000));
+
+    player.stop();
+    EXPECT_FALSE(SoundPlayerTestAccess::running(player));
+    EXPECT_TRUE(player.push(1));
+    EXPECT_TRUE(SoundPlayerTestAccess::running(player));
+    EXPECT_TRUE(waitFor([&] { return SoundPlayerTestAccess::consumed(player); }, 10000));
+    EXPECT_FALSE(SoundPlayerTestAccess::failed(player));
 }
 
 TEST(SoundPlayer, TheAudioLoopAllocatesNothingAndTakesNoLock)
