@@ -1,8 +1,9 @@
 // The window's end cues, seen in its sound player's ring: the lander's
 // landing, the memory game over during a frame, the last pair and the next
-// level; and a player that has failed switching sound off at the next cue,
+// level; a player that has failed switching sound off at the next cue,
 // whichever path sends it (an end cue of a frame comes after a stop, which
-// clears the failure, so it always starts afresh).
+// clears the failure, so it always starts afresh); and the occasions that stop
+// the audio thread.
 #include "test_support.h"
 
 #include "button_rects.h"
@@ -126,20 +127,30 @@ TEST_F(GameWindowTest, NextMissionAfterALandingSendsTheNextLevelCue)
 }
 
 //==============================================================================
-class FailedCue;
+// Drives the window for the tables below.
+class WindowDriver : public GameWindowTest {
+public:
+    void send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { post(message, wParam, lParam); }
+    void key(UINT k) { keyDown(k); }
+    void tickOnce() { tick(0.05); }
+    // Ticks until the run stops playing (at most 10 s).
+    void playOut()
+    {
+        for (int i = 0; i < 200 && window->gameStatus() == 1; ++i)
+            tickOnce();
+    }
+};
+
+using WindowStep = std::function<void(WindowDriver&, GameWindow&)>;
 
 struct FailedCueCase {
     const char* name;
     std::int32_t kind;
-    std::function<void(FailedCue&, GameWindow&)> setUp;  // brings the window to the cue
-    std::function<void(FailedCue&, GameWindow&)> sendCue; // the action that sends it
+    WindowStep setUp;   // brings the window to the cue
+    WindowStep sendCue; // the action that sends it
 };
 
-class FailedCue : public GameWindowTest, public ::testing::WithParamInterface<FailedCueCase> {
-public:
-    void tickOnce() { tick(0.05); }
-    void space() { keyDown(VK_SPACE); }
-};
+class FailedCue : public WindowDriver, public ::testing::WithParamInterface<FailedCueCase> {};
 
 TEST_P(FailedCue, SwitchesSoundOffAndStopsThePlayer)
 {
@@ -162,18 +173,18 @@ TEST_P(FailedCue, SwitchesSoundOffAndStopsThePlayer)
 INSTANTIATE_TEST_SUITE_P(
     Sound, FailedCue,
     ::testing::Values(
-        FailedCueCase{"CardPick", 0, [](FailedCue&, GameWindow& w) { startMemory(w); },
-                      [](FailedCue&, GameWindow& w) { w.onCommand(0); }},
+        FailedCueCase{"CardPick", 0, [](WindowDriver&, GameWindow& w) { startMemory(w); },
+                      [](WindowDriver&, GameWindow& w) { w.onCommand(0); }},
         FailedCueCase{"EngineTick", 1,
-                      [](FailedCue& t, GameWindow& w) {
-                          t.space();
-                          w.pressControl(201, true);
+                      [](WindowDriver& t, GameWindow& w) {
+                          t.key(VK_SPACE);
+                          w.pressControl(commandId::landerThrust, true);
                           t.tickOnce();
                           ASSERT_TRUE(w.run.lander.thrusting);
                       },
-                      [](FailedCue& t, GameWindow&) { t.tickOnce(); }},
+                      [](WindowDriver& t, GameWindow&) { t.tickOnce(); }},
         FailedCueCase{"NextLevel", 0,
-                      [](FailedCue&, GameWindow& w) {
+                      [](WindowDriver&, GameWindow& w) {
                           startMemory(w);
                           const Cards c = pairAndOther(w);
                           allButOnePairFound(w, c);
@@ -182,5 +193,64 @@ INSTANTIATE_TEST_SUITE_P(
                           w.onCommand(c.b);
                           w.soundOn = true;
                       },
-                      [](FailedCue&, GameWindow& w) { w.onCommand(commandId::nextLevel); }}),
+                      [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::nextLevel); }}),
     [](const ::testing::TestParamInfo<FailedCueCase>& info) { return std::string(info.param.name); });
+
+//==============================================================================
+// When the audio thread stops: a cue has started it, then one action.
+struct StopCase {
+    const char* name;
+    std::int32_t kind;
+    WindowStep setUp; // leaves the audio thread running
+    WindowStep action;
+    bool keepsSounding;
+};
+
+class AudioThread : public WindowDriver, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(AudioThread, StopsWhenTheGameStopsPlaying)
+{
+    const StopCase& c = GetParam();
+    GameWindow& w = openWindow(c.kind);
+    c.setUp(*this, w);
+    ASSERT_TRUE(SoundPlayerTestAccess::running(w.sound));
+    c.action(*this, w);
+    EXPECT_EQ(SoundPlayerTestAccess::running(w.sound), c.keepsSounding);
+}
+
+void playingWithACue(WindowDriver&, GameWindow& w)
+{
+    w.onCommand(commandId::primary);
+    w.playCue(0);
+}
+
+void crashedWithItsCue(WindowDriver& t, GameWindow& w)
+{
+    t.key(VK_SPACE);
+    t.playOut(); // free fall ends in a crash and its cue
+    ASSERT_EQ(w.gameStatus(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, AudioThread,
+    ::testing::Values(
+        StopCase{"Pause", 0, playingWithACue, [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::primary); },
+                 false},
+        StopCase{"FocusLoss", 0, playingWithACue, [](WindowDriver& t, GameWindow&) { t.send(WM_KILLFOCUS); },
+                 false},
+        StopCase{"Minimising", 0, playingWithACue,
+                 [](WindowDriver& t, GameWindow&) { t.send(WM_SIZE, SIZE_MINIMIZED, 0); }, false},
+        StopCase{"FullScreen", 0, playingWithACue,
+                 [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::fullScreen); }, false},
+        StopCase{"NewGame", 0, playingWithACue,
+                 [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::newGame); }, false},
+        StopCase{"Retry", 0, playingWithACue, [](WindowDriver& t, GameWindow&) { t.key('R'); }, false},
+        StopCase{"SoundOff", 0, playingWithACue,
+                 [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::sound); }, false},
+        StopCase{"Close", 0, playingWithACue, [](WindowDriver&, GameWindow& w) { w.onCommand(commandId::close); },
+                 false},
+        StopCase{"FocusLossAfterTheCrashKeepsItsCue", 1, crashedWithItsCue,
+                 [](WindowDriver& t, GameWindow&) { t.send(WM_KILLFOCUS); }, true},
+        StopCase{"RetryAfterTheCrash", 1, crashedWithItsCue,
+                 [](WindowDriver&, GameWindow& w) { w.primaryAction(); }, false}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
