@@ -1,10 +1,14 @@
 // The effect sound player of one game window: the window pushes event codes
-// into a single-producer ring that the audio thread consumes. The audio
-// thread is not built yet: events wait in the ring until stop() drops them.
+// into a single-producer ring; an audio thread, started by the first event,
+// turns them into effects of the synthesiser and streams them as 48 kHz
+// 16-bit stereo to the default wave-out device. Sound is best effort: when the
+// device cannot be opened or written, the player marks itself failed and the
+// next push says so.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 class SoundPlayer {
 public:
@@ -13,10 +17,12 @@ public:
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    // Queues one event (5, thrust, is counted instead); false only when the
-    // player has failed since the last stop.
+    // Queues one event (5, thrust, is counted instead), starting the audio
+    // thread when none runs; false only when the player has failed since the
+    // last stop. Window thread only.
     bool push(std::int32_t event);
-    // Ends the audio thread, drops waiting events and clears the failure.
+    // Ends and joins the audio thread, drops waiting events and clears the
+    // failure. Window thread only.
     void stop();
 
     std::atomic<std::int32_t> sceneWord{1}; // theme selector, set once by the window
@@ -26,6 +32,9 @@ private:
 
     static constexpr std::uint32_t ringSize = 128;
 
+    void run();
+
+    std::thread thread;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> failed{false};
     std::atomic<std::uint32_t> readIndex{0};

@@ -3,6 +3,7 @@
 #include "gmpi_host.h"
 
 #include <commctrl.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cmath>
@@ -124,6 +125,11 @@ std::vector<std::int32_t> SoundPlayerTestAccess::cuesSince(const SoundPlayer& pl
     for (std::uint32_t i = mark; i != player.writeIndex.load(); ++i)
         cues.push_back(player.events[i % SoundPlayer::ringSize]);
     return cues;
+}
+
+HANDLE SoundPlayerTestAccess::audioThread(SoundPlayer& player)
+{
+    return player.thread.joinable() ? pthread_gethandle(player.thread.native_handle()) : nullptr;
 }
 
 namespace bwk::arcade {

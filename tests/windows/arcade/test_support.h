@@ -42,12 +42,20 @@ std::wstring windowTitle(HWND window);
 // Visible top-level game windows of this thread.
 std::vector<HWND> gameWindowsOfThisThread();
 
-// Cue codes pushed to a player since a mark, and the mark now.
+// Cue codes pushed to a player since a mark, and the mark now; the state of
+// its audio thread.
 struct SoundPlayerTestAccess {
     static std::uint32_t mark(const SoundPlayer& player) { return player.writeIndex.load(); }
     static std::vector<std::int32_t> cuesSince(const SoundPlayer& player, std::uint32_t mark);
     static std::int32_t thrustEvents(const SoundPlayer& player) { return player.thrustCount.load(); }
     static void fail(SoundPlayer& player) { player.failed.store(true); }
+    static bool failed(const SoundPlayer& player) { return player.failed.load(); }
+    static bool running(const SoundPlayer& player) { return player.thread.joinable(); }
+    static bool stopRequested(const SoundPlayer& player) { return player.stopRequested.load(); }
+    // Every pushed event has been taken by the audio thread.
+    static bool consumed(const SoundPlayer& player) { return player.readIndex.load() == player.writeIndex.load(); }
+    // The audio thread's handle; null when none runs.
+    static HANDLE audioThread(SoundPlayer& player);
 };
 
 using Bytes = std::vector<std::uint8_t>;
