@@ -503,7 +503,9 @@ namespace test
     {
         removeInstallations();
 
-        auto folder = scratchRoot() + L"\\installed-" + variant;
+        // Copied once per test process (a loaded module stays loaded), so a
+        // rebuilt fixture is always the one installed.
+        auto folder = processScratchDir() + L"\\installed-" + variant;
         auto bundle = folder + L"\\Nuvoma2.vst3";
         CreateDirectoryW (folder.c_str(), nullptr);
 
