@@ -140,6 +140,12 @@ namespace test
             CloseHandle (process);
     }
 
+    bool RunningProgram::running() const
+    {
+        auto* handle = windowProcess != nullptr ? windowProcess : process;
+        return handle != nullptr && WaitForSingleObject (handle, 0) == WAIT_TIMEOUT;
+    }
+
     HWND RunningProgram::waitForWindow (DWORD timeoutMs)
     {
         auto start = GetTickCount64();

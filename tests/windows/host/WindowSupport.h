@@ -45,6 +45,10 @@ namespace test
 
         bool started() const        { return process != nullptr; }
 
+        /** True while the process that shows the window (or, before the
+            window was found, the started process) has not ended. */
+        bool running() const;
+
         /** Waits until the program shows a visible top-level window titled
             "Nuvoma2"; null when none appeared in time. */
         HWND waitForWindow (DWORD timeoutMs = 30000);
