@@ -1,7 +1,5 @@
 #include "WindowSupport.h"
 
-#include "SettingsFiles.h"
-
 #include <juce_events/juce_events.h>
 
 #include <shlobj.h>
@@ -492,7 +490,9 @@ namespace test
     //==============================================================================
     std::wstring settingsFolder()
     {
-        return getSettingsFolder().getFullPathName().toWideCharPointer();
+        wchar_t profile[MAX_PATH + 1] = {};
+        GetEnvironmentVariableW (L"USERPROFILE", profile, MAX_PATH);
+        return std::wstring (profile) + L"\\AppData\\Roaming\\Brasswick\\Nuvoma2\\Standalone";
     }
 
     std::wstring settingsFile (const std::wstring& name)

@@ -129,7 +129,8 @@ namespace test
     long long fileSize (const std::wstring& path);
 
     //==============================================================================
-    /** The settings folder of the prefix's user, and a file in it. */
+    /** The settings folder of the prefix's user (below the user's profile
+        folder, "AppData\Roaming\Brasswick\Nuvoma2\Standalone"), and a file in it. */
     std::wstring settingsFolder();
     std::wstring settingsFile (const std::wstring& name);
     void clearSettings();
