@@ -9,6 +9,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,10 +91,28 @@ namespace test
     /** Pumps this thread's messages (and the toolkit's) for a while. */
     void pumpMessages (DWORD milliseconds);
 
+    /** Pumps messages until a condition holds; false when it did not within timeoutMs. */
+    bool pumpUntil (const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+    /** Pumps messages until every message posted to this thread before the
+        call has been handled; false when that took longer than timeoutMs. */
+    bool pumpPostedMessages (DWORD timeoutMs = 10000);
+
     //==============================================================================
-    /** The client area of a window as the screen shows it (a window inside a
-        virtual desktop shows where that desktop sits, at the screen's origin). */
-    juce::Image captureClientArea (HWND window);
+    /** The pixels of a window's client area. A window of this process is read
+        from its own surface. Another process's window is read from the screen
+        (a window inside a virtual desktop shows where that desktop sits, at
+        the screen's origin) while no other window lies over it; the window is
+        raised while it is covered, and a null image comes back when it stayed
+        covered for timeoutMs. */
+    juce::Image captureClientArea (HWND window, DWORD timeoutMs = 20000);
+
+    /** The client area once it is painted: the background colour shows and
+        two reads 100 ms apart are the same. A null image when that did not
+        happen within timeoutMs. */
+    juce::Image capturePainted (HWND window, juce::Colour background, DWORD timeoutMs = 20000);
+
+    bool sameImage (const juce::Image& a, const juce::Image& b);
 
     /** Writes an image as PNG into the scratch folder's "screenshots" folder,
         which no test clears: the screenshots are kept as artifacts. */
