@@ -202,10 +202,15 @@ namespace test
         test::moveToBottomRight (mainWindow);
     }
 
-    void RunningProgram::mouseDown (POINT client)
+    void RunningProgram::mouseMove (POINT client)
     {
         placeCursor (mainWindow, client);
         post (WM_MOUSEMOVE, 0, client);
+    }
+
+    void RunningProgram::mouseDown (POINT client)
+    {
+        mouseMove (client);
         post (WM_LBUTTONDOWN, MK_LBUTTON, client);
     }
 
@@ -218,7 +223,6 @@ namespace test
     void RunningProgram::click (POINT client)
     {
         mouseDown (client);
-        Sleep (60);
         mouseUp (client);
     }
 

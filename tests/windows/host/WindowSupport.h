@@ -61,8 +61,9 @@ namespace test
             windows that other tests centre on the screen. */
         void moveToBottomRight();
 
-        /** Posts left-button messages at a point of the client area, with the
+        /** Posts mouse messages at a point of the client area, with the
             cursor placed there first. */
+        void mouseMove (POINT client);
         void mouseDown (POINT client);
         void mouseUp (POINT client);
         void click (POINT client);
