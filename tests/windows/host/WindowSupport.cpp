@@ -89,7 +89,7 @@ namespace test
         if (desktopSize)
         {
             desktopName = L"Nuvoma2Test" + std::to_wstring (desktopSize->cx) + L"x" + std::to_wstring (desktopSize->cy)
-                        + L"-" + std::to_wstring (GetTickCount64());
+                        + L"-" + std::to_wstring (GetCurrentProcessId()) + L"-" + std::to_wstring (GetTickCount64());
             wchar_t windows[MAX_PATH + 1] = {};
             GetWindowsDirectoryW (windows, MAX_PATH);
             program = std::wstring (windows) + L"\\explorer.exe";
