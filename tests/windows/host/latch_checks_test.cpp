@@ -113,38 +113,33 @@ namespace
 
     enum class Resend { asLatched, never, byChannel, newestFirst, atOneVelocity, afterClearing };
 
+    /** Silences as LatchResync does (and then, afterClearing, lets go of
+        the held notes); resends in its own way. */
     template <Resend how>
     struct FaultyResync
     {
         template <typename Sink>
         void update (int64_t token, LatchState& latch, Sink&& sink)
         {
-            if (token != lastToken)
+            if (token != silencing.lastToken)
             {
-                lastToken = token;
-                const juce::SpinLock::ScopedLockType sl (latch.lock);
+                silencing.update (token, latch, sink);
 
-                for (int c = 0; latch.enabled && c < LatchState::numChannels; ++c)
+                if (how == Resend::afterClearing)
                 {
-                    if (latch.held[(size_t) c].none())
-                        continue;
+                    const juce::SpinLock::ScopedLockType sl (latch.lock);
 
-                    latch.sendNoteOffs (c, sink);
-                    sink (juce::MidiMessage::controllerEvent (c + 1, 123, 0));
-                    sink (juce::MidiMessage::controllerEvent (c + 1, 120, 0));
-
-                    if (how == Resend::afterClearing)
-                        latch.held[(size_t) c].reset();
+                    for (auto& channel : latch.held)
+                        channel.reset();
                 }
 
-                pending = true;
                 return;
             }
 
-            if (! pending || how == Resend::never)
+            if (! silencing.pending || how == Resend::never)
                 return;
 
-            pending = false;
+            silencing.pending = false;
             const juce::SpinLock::ScopedLockType sl (latch.lock);
 
             if (! latch.enabled)
@@ -157,10 +152,9 @@ namespace
                     if (latch.held[(size_t) c].test ((size_t) n))
                         notes.push_back ({ c, n, latch.stamp[c][n] });
 
-            if (how == Resend::asLatched || how == Resend::atOneVelocity || how == Resend::afterClearing)
-                std::sort (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.stamp < b.stamp; });
-            else if (how == Resend::newestFirst)
-                std::sort (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.stamp > b.stamp; });
+            if (how != Resend::byChannel)
+                std::sort (notes.begin(), notes.end(), [] (auto& a, auto& b)
+                           { return how == Resend::newestFirst ? a.stamp > b.stamp : a.stamp < b.stamp; });
 
             for (auto& h : notes)
             {
@@ -170,8 +164,7 @@ namespace
             }
         }
 
-        int64_t lastToken = 0;
-        bool pending = false;
+        LatchResync silencing;
     };
 
     //==============================================================================
