@@ -2,7 +2,6 @@
 
 #include "CommandLine.h"
 #include "InstrumentLoader.h"
-#include "LatchChecks.h"
 #include "Player.h"
 
 #include <cmath>
@@ -160,7 +159,8 @@ SelfTestMeasurements renderTestNote (juce::AudioProcessor& instrument, SelfTestR
 }
 
 //==============================================================================
-int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& arguments)
+int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& arguments,
+                 bool (*latchChecks)())
 {
     auto plugin = findOption (arguments, "--plugin");
     auto report = findOption (arguments, "--report");
@@ -201,7 +201,7 @@ int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::Stri
     }
 
     const auto measurements = renderTestNote (*instrument);
-    const auto latchTests = runLatchChecks();
+    const auto latchTests = latchChecks();
 
     const auto passed = measurements.finite
                      && measurements.peak > peakThreshold

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "LatchChecks.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The "--self-test" report mode; returns the process exit code. */
-int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& arguments);
+/** The "--self-test" report mode; returns the process exit code. The latch
+    checks whose result enters the verdict are runLatchChecks unless others
+    are given. */
+int runSelfTest (juce::AudioPluginFormatManager& formatManager, const juce::StringArray& arguments,
+                 bool (*latchChecks)() = runLatchChecks);
 
 //==============================================================================
 /** What the offline render measured, over every sample pair of every block. */

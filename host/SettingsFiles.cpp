@@ -23,8 +23,10 @@ namespace
 
 juce::File getSettingsFolder()
 {
-    // Without the roaming folder there is no settings folder (a child of the
-    // empty path would land at the root of the current drive).
+    // Without the roaming folder there is no settings folder: nothing is read
+    // and nothing is saved. A child of the empty path would land at the root
+    // of the current drive, a folder shared by every user of the machine and
+    // depending on where the program was started.
     auto roaming = roamingAppDataFolder();
     return roaming == juce::File() ? juce::File() : roaming.getChildFile (settingsPath);
 }

@@ -116,9 +116,23 @@ namespace test
         return root;
     }
 
+    std::wstring processScratchDir()
+    {
+        // Named for this process and its start, so that test programs that run
+        // at once never share a folder.
+        static const auto dir = [] {
+            auto d = scratchRoot() + L"\\run-" + std::to_wstring (GetCurrentProcessId()) + L"-"
+                   + std::to_wstring (GetTickCount64());
+            CreateDirectoryW (d.c_str(), nullptr);
+            return d;
+        }();
+
+        return dir;
+    }
+
     std::wstring freshScratchDir (const std::wstring& name)
     {
-        auto dir = scratchRoot() + L"\\" + name;
+        auto dir = processScratchDir() + L"\\" + name;
         removeTree (dir);
         CreateDirectoryW (dir.c_str(), nullptr);
         return dir;

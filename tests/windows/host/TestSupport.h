@@ -19,8 +19,11 @@ namespace test
     std::wstring instrumentBundle (const std::wstring& variant);
     std::wstring instrumentModule (const std::wstring& variant);
 
-    /** The scratch folder of the tests (created), and a fresh, empty folder in it for one test. */
+    /** The scratch folder of the tests (created); the folder of this test
+        process in it (created, unique to the process); and a fresh, empty
+        folder in that for one test. */
     std::wstring scratchRoot();
+    std::wstring processScratchDir();
     std::wstring freshScratchDir (const std::wstring& name);
 
     std::optional<std::string> readFile (const std::wstring& path);

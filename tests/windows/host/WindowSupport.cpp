@@ -1,12 +1,12 @@
 #include "WindowSupport.h"
 
-#include "SettingsFiles.h"
-
 #include <juce_events/juce_events.h>
 
 #include <shlobj.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <cstring>
 
 namespace test
@@ -89,7 +89,7 @@ namespace test
         if (desktopSize)
         {
             desktopName = L"Nuvoma2Test" + std::to_wstring (desktopSize->cx) + L"x" + std::to_wstring (desktopSize->cy)
-                        + L"-" + std::to_wstring (GetTickCount64());
+                        + L"-" + std::to_wstring (GetCurrentProcessId()) + L"-" + std::to_wstring (GetTickCount64());
             wchar_t windows[MAX_PATH + 1] = {};
             GetWindowsDirectoryW (windows, MAX_PATH);
             program = std::wstring (windows) + L"\\explorer.exe";
@@ -138,6 +138,12 @@ namespace test
 
         if (process != nullptr)
             CloseHandle (process);
+    }
+
+    bool RunningProgram::running() const
+    {
+        auto* handle = windowProcess != nullptr ? windowProcess : process;
+        return handle != nullptr && WaitForSingleObject (handle, 0) == WAIT_TIMEOUT;
     }
 
     HWND RunningProgram::waitForWindow (DWORD timeoutMs)
@@ -196,10 +202,15 @@ namespace test
         test::moveToBottomRight (mainWindow);
     }
 
-    void RunningProgram::mouseDown (POINT client)
+    void RunningProgram::mouseMove (POINT client)
     {
         placeCursor (mainWindow, client);
         post (WM_MOUSEMOVE, 0, client);
+    }
+
+    void RunningProgram::mouseDown (POINT client)
+    {
+        mouseMove (client);
         post (WM_LBUTTONDOWN, MK_LBUTTON, client);
     }
 
@@ -212,7 +223,6 @@ namespace test
     void RunningProgram::click (POINT client)
     {
         mouseDown (client);
-        Sleep (60);
         mouseUp (client);
     }
 
@@ -262,40 +272,74 @@ namespace test
         juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) milliseconds);
     }
 
-    //==============================================================================
-    juce::Image captureClientArea (HWND window)
+    bool pumpUntil (const std::function<bool()>& condition, DWORD timeoutMs)
     {
-        RECT r {};
-        GetClientRect (window, &r);
-        const int w = r.right, h = r.bottom;
-
-        if (w <= 0 || h <= 0)
-            return {};
-
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof (info.bmiHeader);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-
-        // From the screen, where the client area shows (a window's own DC
-        // can lag behind a window of another process that was moved).
-        POINT origin {};
-        ClientToScreen (window, &origin);
-
-        void* bits = nullptr;
-        auto source = GetDC (nullptr);
-        auto memory = CreateCompatibleDC (source);
-        auto bitmap = CreateDIBSection (source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        auto previous = SelectObject (memory, bitmap);
-        BitBlt (memory, 0, 0, w, h, source, origin.x, origin.y, SRCCOPY);
-        GdiFlush();
-
-        juce::Image image (juce::Image::RGB, w, h, false);
-
+        for (auto start = GetTickCount64();; pumpMessages (10))
         {
+            if (condition())
+                return true;
+
+            if (GetTickCount64() - start >= timeoutMs)
+                return false;
+        }
+    }
+
+    bool pumpPostedMessages (DWORD timeoutMs)
+    {
+        // The thread's posted messages are handled in order: once a message
+        // posted now has been handled, so have all before it.
+        auto handled = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([handled] { *handled = true; });
+        return pumpUntil ([&] { return handled->load(); }, timeoutMs);
+    }
+
+    //==============================================================================
+    namespace
+    {
+        struct CoverSearch
+        {
+            HWND window;
+            RECT area;              // the window's client area on the screen
+            bool sameDesktop;       // else the window is on a virtual desktop at the screen's origin
+            bool reached = false;
+            bool covered = false;
+        };
+
+        BOOL CALLBACK findCover (HWND other, LPARAM context)
+        {
+            auto& search = *reinterpret_cast<CoverSearch*> (context);
+
+            if (other == search.window)
+            {
+                search.reached = true;
+                return FALSE;
+            }
+
+            RECT r {}, overlap {};
+
+            if (IsWindowVisible (other) && ! IsIconic (other) && GetWindowRect (other, &r)
+                && IntersectRect (&overlap, &r, &search.area))
+            {
+                search.covered = true;
+                return FALSE;
+            }
+
+            return TRUE;
+        }
+
+        /** True when no other visible top-level window lies above the window
+            (on this desktop, in z-order) or anywhere over a virtual desktop's
+            window, on its client area. */
+        bool isUncovered (HWND window, const RECT& area)
+        {
+            CoverSearch search { window, area, IsWindowVisible (window) != FALSE };
+            EnumWindows (findCover, reinterpret_cast<LPARAM> (&search));
+            return ! search.covered && (search.reached || ! search.sameDesktop);
+        }
+
+        juce::Image toImage (const void* bits, int w, int h)
+        {
+            juce::Image image (juce::Image::RGB, w, h, false);
             juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
             auto* row = static_cast<const juce::uint8*> (bits);
 
@@ -305,13 +349,116 @@ namespace test
                     auto* p = row + ((size_t) y * (size_t) w + (size_t) x) * 4;
                     pixels.setPixelColour (x, y, juce::Colour (p[2], p[1], p[0]));
                 }
+
+            return image;
         }
 
-        SelectObject (memory, previous);
-        DeleteObject (bitmap);
-        DeleteDC (memory);
-        ReleaseDC (nullptr, source);
-        return image;
+        /** Copies w x h pixels at a point of a device context. */
+        juce::Image copyPixels (HDC source, POINT origin, int w, int h)
+        {
+            BITMAPINFO info {};
+            info.bmiHeader.biSize = sizeof (info.bmiHeader);
+            info.bmiHeader.biWidth = w;
+            info.bmiHeader.biHeight = -h;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+
+            void* bits = nullptr;
+            auto memory = CreateCompatibleDC (source);
+            auto bitmap = CreateDIBSection (source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            auto previous = SelectObject (memory, bitmap);
+            BitBlt (memory, 0, 0, w, h, source, origin.x, origin.y, SRCCOPY);
+            GdiFlush();
+            auto image = toImage (bits, w, h);
+            SelectObject (memory, previous);
+            DeleteObject (bitmap);
+            DeleteDC (memory);
+            return image;
+        }
+    }
+
+    juce::Image captureClientArea (HWND window, DWORD timeoutMs)
+    {
+        RECT r {};
+        GetClientRect (window, &r);
+        const int w = r.right, h = r.bottom;
+
+        if (w <= 0 || h <= 0)
+            return {};
+
+        DWORD owner = 0;
+        GetWindowThreadProcessId (window, &owner);
+
+        // A window of this process: what it painted, from its own surface,
+        // whatever lies over it on the screen.
+        if (owner == GetCurrentProcessId())
+        {
+            auto dc = GetDC (window);
+            auto image = copyPixels (dc, {}, w, h);
+            ReleaseDC (window, dc);
+            return image;
+        }
+
+        // Another process's window shows its pixels only on the screen: read
+        // them there while no other window covers it, before and after.
+        POINT origin {};
+        ClientToScreen (window, &origin);
+        const RECT area { origin.x, origin.y, origin.x + w, origin.y + h };
+
+        for (auto start = GetTickCount64();; Sleep (50))
+        {
+            if (isUncovered (window, area))
+            {
+                auto screen = GetDC (nullptr);
+                auto image = copyPixels (screen, origin, w, h);
+                ReleaseDC (nullptr, screen);
+
+                if (isUncovered (window, area))
+                    return image;
+            }
+
+            if (GetTickCount64() - start >= timeoutMs)
+                return {};
+
+            SetWindowPos (window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+
+    juce::Image capturePainted (HWND window, juce::Colour background, DWORD timeoutMs)
+    {
+        // Painted: the background shows, and two reads 100 ms apart agree.
+        juce::Image previous;
+
+        for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (100))
+        {
+            auto image = captureClientArea (window, timeoutMs);
+
+            if (image.isNull())
+                return {};
+
+            const auto painted = fractionOfColour (image, image.getBounds(), background, 2) > 0.05;
+
+            if (painted && previous.isValid() && sameImage (image, previous))
+                return image;
+
+            previous = painted ? image : juce::Image();
+        }
+
+        return {};
+    }
+
+    bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
     }
 
     std::wstring saveScreenshot (const juce::Image& image, const std::wstring& name)
@@ -486,7 +633,9 @@ namespace test
     //==============================================================================
     std::wstring settingsFolder()
     {
-        return getSettingsFolder().getFullPathName().toWideCharPointer();
+        wchar_t profile[MAX_PATH + 1] = {};
+        GetEnvironmentVariableW (L"USERPROFILE", profile, MAX_PATH);
+        return std::wstring (profile) + L"\\AppData\\Roaming\\Brasswick\\Nuvoma2\\Standalone";
     }
 
     std::wstring settingsFile (const std::wstring& name)
@@ -503,7 +652,9 @@ namespace test
     {
         removeInstallations();
 
-        auto folder = scratchRoot() + L"\\installed-" + variant;
+        // Copied once per test process (a loaded module stays loaded), so a
+        // rebuilt fixture is always the one installed.
+        auto folder = processScratchDir() + L"\\installed-" + variant;
         auto bundle = folder + L"\\Nuvoma2.vst3";
         CreateDirectoryW (folder.c_str(), nullptr);
 

@@ -9,6 +9,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ namespace test
 
         bool started() const        { return process != nullptr; }
 
+        /** True while the process that shows the window (or, before the
+            window was found, the started process) has not ended. */
+        bool running() const;
+
         /** Waits until the program shows a visible top-level window titled
             "Nuvoma2"; null when none appeared in time. */
         HWND waitForWindow (DWORD timeoutMs = 30000);
@@ -56,8 +61,9 @@ namespace test
             windows that other tests centre on the screen. */
         void moveToBottomRight();
 
-        /** Posts left-button messages at a point of the client area, with the
+        /** Posts mouse messages at a point of the client area, with the
             cursor placed there first. */
+        void mouseMove (POINT client);
         void mouseDown (POINT client);
         void mouseUp (POINT client);
         void click (POINT client);
@@ -86,10 +92,28 @@ namespace test
     /** Pumps this thread's messages (and the toolkit's) for a while. */
     void pumpMessages (DWORD milliseconds);
 
+    /** Pumps messages until a condition holds; false when it did not within timeoutMs. */
+    bool pumpUntil (const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+    /** Pumps messages until every message posted to this thread before the
+        call has been handled; false when that took longer than timeoutMs. */
+    bool pumpPostedMessages (DWORD timeoutMs = 10000);
+
     //==============================================================================
-    /** The client area of a window as the screen shows it (a window inside a
-        virtual desktop shows where that desktop sits, at the screen's origin). */
-    juce::Image captureClientArea (HWND window);
+    /** The pixels of a window's client area. A window of this process is read
+        from its own surface. Another process's window is read from the screen
+        (a window inside a virtual desktop shows where that desktop sits, at
+        the screen's origin) while no other window lies over it; the window is
+        raised while it is covered, and a null image comes back when it stayed
+        covered for timeoutMs. */
+    juce::Image captureClientArea (HWND window, DWORD timeoutMs = 20000);
+
+    /** The client area once it is painted: the background colour shows and
+        two reads 100 ms apart are the same. A null image when that did not
+        happen within timeoutMs. */
+    juce::Image capturePainted (HWND window, juce::Colour background, DWORD timeoutMs = 20000);
+
+    bool sameImage (const juce::Image& a, const juce::Image& b);
 
     /** Writes an image as PNG into the scratch folder's "screenshots" folder,
         which no test clears: the screenshots are kept as artifacts. */
@@ -125,7 +149,8 @@ namespace test
     long long fileSize (const std::wstring& path);
 
     //==============================================================================
-    /** The settings folder of the prefix's user, and a file in it. */
+    /** The settings folder of the prefix's user (below the user's profile
+        folder, "AppData\Roaming\Brasswick\Nuvoma2\Standalone"), and a file in it. */
     std::wstring settingsFolder();
     std::wstring settingsFile (const std::wstring& name);
     void clearSettings();

@@ -3,11 +3,10 @@
 // code and the report's bytes; command lines that are no report mode must
 // open the main window instead.
 
-#include "TestSupport.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 
 namespace
 {
@@ -243,11 +242,28 @@ TEST (ParameterList, ClassNamesMustMatchExactly)
 
 TEST (ParameterList, TwoInstancesMayRunAtOnce)
 {
+    // Two interactive instances show their windows at the same time, and a
+    // third writes the parameter list while both are open: it starts after
+    // their windows showed and has ended before they are closed.
     auto folder = test::freshScratchDir (L"list-two-instances");
-    auto window = std::async (std::launch::async, [] { return test::runAndCloseWindow (test::nuvomaExe(), {}, 60000); });
+    test::RunningProgram first (test::nuvomaExe(), {}, folder);
+    ASSERT_NE (first.waitForWindow(), nullptr);
+    test::RunningProgram second (test::nuvomaExe(), {}, folder);
+    ASSERT_NE (second.waitForWindow(), nullptr);
+    ASSERT_NE (first.window(), second.window());
+    EXPECT_TRUE (first.running());
+
     DWORD exitCode = 99;
     auto text = listParametersOf (test::instrumentBundle (L"standard"), folder, exitCode);
+    EXPECT_TRUE (first.running());
+    EXPECT_TRUE (second.running());
     EXPECT_EQ (exitCode, 0u);
-    EXPECT_TRUE (text);
-    EXPECT_TRUE (window.get().opened);
+    EXPECT_EQ (text, "0\tGain\tdB\r\n1\tTone\t\r\n2\tRelease\tms\r\n3\tAll Notes Off\t\r\n");
+
+    for (auto* program : { &first, &second })
+    {
+        auto closed = program->close();
+        EXPECT_FALSE (closed.timedOut);
+        EXPECT_EQ (closed.exitCode, 0u);
+    }
 }

@@ -37,6 +37,15 @@ namespace
     /** The standard fixture's editor is 640 x 360. */
     constexpr int fixtureEditorWidth = 640, fixtureEditorHeight = 360;
 
+    /** The test display's main user area is large enough for a case. */
+    void expectUserAreaAtLeast (int width, int height)
+    {
+        auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        ASSERT_NE (display, nullptr);
+        ASSERT_GE (display->userArea.getWidth(), width) << "the test display is too small";
+        ASSERT_GE (display->userArea.getHeight(), height) << "the test display is too small";
+    }
+
     //==============================================================================
     /** A Window built in process; the settings folder is empty before and
         after, and no instrument is installed unless a variant is given. */
@@ -61,7 +70,7 @@ namespace
 
             formats.addFormat (new juce::VST3PluginFormat());
             window = std::make_unique<Window> (formats);
-            test::pumpMessages (200);
+            EXPECT_TRUE (test::pumpPostedMessages());
             return *dynamic_cast<MainComponent*> (window->getContentComponent());
         }
 
@@ -172,12 +181,11 @@ TEST_F (InstalledMainWindow, ButtonsHaveTheirTextsColoursAndLatchToggles)
     EXPECT_FALSE (panic.getClickingTogglesState());
 
     latch.triggerClick();
-    test::pumpMessages (50);
-    EXPECT_TRUE (latch.getToggleState());
+    EXPECT_TRUE (test::pumpUntil ([&] { return latch.getToggleState(); }));
     EXPECT_TRUE (Access::latch (content).enabled);
 
     latch.triggerClick();
-    test::pumpMessages (50);
+    EXPECT_TRUE (test::pumpUntil ([&] { return ! latch.getToggleState(); }));
     EXPECT_FALSE (latch.getToggleState());
     EXPECT_FALSE (Access::latch (content).enabled);
 }
@@ -192,11 +200,11 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
     EXPECT_EQ (Access::editorBaseSize (content), juce::Point<int> (fixtureEditorWidth, fixtureEditorHeight));
     EXPECT_TRUE (editor->isVisible());
 
-    auto expected = MainComponent::initialArea (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(),
-                                                fixtureEditorWidth, fixtureEditorHeight);
-    EXPECT_EQ (content.getWidth(), expected.getWidth());
-    EXPECT_EQ (content.getHeight(), expected.getHeight());
-    EXPECT_EQ (window->getWidth(), expected.getWidth());
+    // On any display of at least 680 x 520 the editor keeps scale 1: 640 x (360 + 60).
+    expectUserAreaAtLeast (680, 520);
+    EXPECT_EQ (content.getWidth(), 640);
+    EXPECT_EQ (content.getHeight(), 420);
+    EXPECT_EQ (window->getWidth(), 640);
 
     auto& keyboard = Access::keyboard (content);
     EXPECT_TRUE (keyboard.isVisible());
@@ -225,8 +233,7 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
 
     EXPECT_TRUE (Access::isTimerRunning (content));
     auto ticks = Access::timerTicks (content);
-    test::pumpMessages (300);
-    EXPECT_GT (Access::timerTicks (content), ticks + 5);
+    EXPECT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (content) > ticks + 5; }));
 }
 
 TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)
@@ -237,31 +244,41 @@ TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)
     EXPECT_EQ (Access::editor (content), nullptr);
     EXPECT_EQ (Access::editorBaseSize (content), juce::Point<int> (1024, 865));
 
-    auto expected = MainComponent::initialArea (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), 1024, 865);
-    EXPECT_EQ (content.getWidth(), expected.getWidth());
-    EXPECT_EQ (content.getHeight(), expected.getHeight());
+    // The base size keeps scale 1 on a display of at least 1064 x 1025: 1024 x (865 + 60).
+    expectUserAreaAtLeast (1064, 1025);
+    EXPECT_EQ (content.getWidth(), 1024);
+    EXPECT_EQ (content.getHeight(), 925);
     EXPECT_TRUE (Access::keyboard (content).isVisible());
 }
 
 namespace
 {
+    // The standard fixture's editor is 640 x 360; the strip takes the bottom
+    // 60 pixels. scale = min (max (h - 60, 1) / 360, w / 640); the editor's
+    // x = (w - (int) (640 x scale)) / 2, shown at scale x x; the keyboard is
+    // max (w - 176, 1) wide with keys of max (width / 50, 10).
     struct LayoutCase
     {
         const char* name;
         int width, height;
+        double scale;           // 0: no width, no scale
+        int editorX;
+        double shownX, shownWidth;
+        int keyboardWidth;
+        float keyWidth;
     };
 
     const std::vector<LayoutCase> layoutCases {
-        { "EditorSize",         640, 420 },
-        { "Wider",              1280, 420 },
-        { "Taller",             640, 840 },
-        { "Larger",             2000, 1000 },
-        { "HalfSize",           320, 240 },
-        { "OddSize",            501, 333 },
-        { "StripOnly",          400, 60 },
-        { "LowerThanTheStrip",  100, 50 },
-        { "NarrowerThanColumn", 150, 300 },
-        { "NoWidth",            0, 300 },
+        { "EditorSize",         640, 420,  1.0,            0,   0.0,    640.0,  464,  10.0f },
+        { "Wider",              1280, 420, 1.0,            320, 320.0,  640.0,  1104, 22.08f },
+        { "Taller",             640, 840,  1.0,            0,   0.0,    640.0,  464,  10.0f },
+        { "Larger",             2000, 1000, 940.0 / 360.0, 164, 428.2,  1671.1, 1824, 36.48f },
+        { "HalfSize",           320, 240,  0.5,            0,   0.0,    320.0,  144,  10.0f },
+        { "OddSize",            501, 333,  273.0 / 360.0,  8,   6.1,    485.3,  325,  10.0f },
+        { "StripOnly",          400, 60,   1.0 / 360.0,    199, 0.6,    1.8,    224,  10.0f },
+        { "LowerThanTheStrip",  100, 50,   1.0 / 360.0,    49,  0.1,    1.8,    1,    10.0f },
+        { "NarrowerThanColumn", 150, 300,  150.0 / 640.0,  0,   0.0,    150.0,  1,    10.0f },
+        { "NoWidth",            0, 300,    0.0,            0,   0.0,    0.0,    1,    10.0f },
     };
 
     /** A content with the standard fixture, not in a window, so that any size can be given. */
@@ -296,20 +313,17 @@ TEST_P (InstalledLayout, ScalesTheEditorAndPlacesTheStrip)
     content->setSize (c.width, c.height);
     const int w = c.width, h = c.height;
 
-    auto scale = std::min (std::max (h - 60, 1) / (double) fixtureEditorHeight, w / (double) fixtureEditorWidth);
-
     // Never resized, only scaled; its position is scaled with it.
     EXPECT_EQ (editor->getWidth(), fixtureEditorWidth);
     EXPECT_EQ (editor->getHeight(), fixtureEditorHeight);
 
-    if (scale > 0.0)
+    if (c.scale > 0.0)
     {
-        auto x = (w - (int) (fixtureEditorWidth * scale)) / 2;
-        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale ((float) scale));
-        EXPECT_EQ (editor->getX(), x);
+        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale ((float) c.scale));
+        EXPECT_EQ (editor->getX(), c.editorX);
         EXPECT_EQ (editor->getY(), 0);
-        EXPECT_NEAR (editor->getBoundsInParent().getX(), scale * x, 2.0);
-        EXPECT_NEAR (editor->getBoundsInParent().getWidth(), scale * fixtureEditorWidth, 2.0);
+        EXPECT_NEAR (editor->getBoundsInParent().getX(), c.shownX, 1.0);
+        EXPECT_NEAR (editor->getBoundsInParent().getWidth(), c.shownWidth, 2.0);
         EXPECT_LE (editor->getBoundsInParent().getHeight(), std::max (h - 60, 1) + 1);
     }
     else
@@ -319,10 +333,8 @@ TEST_P (InstalledLayout, ScalesTheEditorAndPlacesTheStrip)
     }
 
     auto& keyboard = Access::keyboard (*content);
-    auto keyboardWidth = std::max (w - 176, 1);
-    EXPECT_EQ (keyboard.getBounds(), rect (0, h - 60, keyboardWidth, 60));
-    EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), std::max ((float) keyboardWidth / 50.0f, 10.0f));
-    EXPECT_GE (keyboard.getKeyWidth(), 10.0f);
+    EXPECT_EQ (keyboard.getBounds(), rect (0, h - 60, c.keyboardWidth, 60));
+    EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), c.keyWidth);
 
     EXPECT_EQ (Access::settingsButton (*content).getBounds(), rect (w - 168, h - 56, 160, 25));
     EXPECT_EQ (Access::latchButton (*content).getBounds(), rect (w - 168, h - 27, 76, 23));
@@ -342,7 +354,7 @@ TEST_F (InstalledMainWindow, ShrinkingTheWindowScalesTheEditorDownKeepingItsShap
     for (auto size : { juce::Point<int> (500, 333), juce::Point<int> (320, 240), juce::Point<int> (900, 700) })
     {
         window->setSize (size.x, size.y);
-        test::pumpMessages (50);
+        EXPECT_TRUE (test::pumpPostedMessages());
         ASSERT_EQ (content.getWidth(), size.x);
         ASSERT_EQ (content.getHeight(), size.y);
 
@@ -368,13 +380,15 @@ namespace
         void TearDown() override   { test::clearSettings(); }
     };
 
-    /** Waits for the first paint, then captures and keeps the client area. */
+    /** Waits until the client area is painted, then captures and keeps it;
+        a null image when it was not painted or stayed covered. */
     juce::Image screenshotOf (test::RunningProgram& program, const std::wstring& name)
     {
-        Sleep (1500);
-        auto image = test::captureClientArea (program.window());
-        auto path = test::saveScreenshot (image, name);
-        std::wcout << L"screenshot: " << path << std::endl;
+        auto image = test::capturePainted (program.window(), background);
+
+        if (image.isValid())
+            std::wcout << L"screenshot: " << test::saveScreenshot (image, name) << std::endl;
+
         return image;
     }
 
@@ -424,14 +438,14 @@ TEST_F (InstalledProgramWindow, WithTheInstrumentFitsTheEditorToTheDisplay)
     test::RunningProgram program (copy.exe, {}, copy.folder);
     ASSERT_NE (program.waitForWindow(), nullptr);
 
-    // This test program sees the same display as the child.
-    auto expected = MainComponent::initialArea (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(),
-                                                fixtureEditorWidth, fixtureEditorHeight);
+    // This test program sees the same display as the child: at scale 1, 640 x (360 + 60).
+    expectUserAreaAtLeast (680, 520);
     auto size = program.clientSize();
-    EXPECT_EQ (size.cx, expected.getWidth());
-    EXPECT_EQ (size.cy, expected.getHeight());
+    EXPECT_EQ (size.cx, 640);
+    EXPECT_EQ (size.cy, 420);
 
     auto image = screenshotOf (program, L"loaded-window");
+    ASSERT_EQ (image.getWidth(), 640);
     const int h = (int) size.cy, w = (int) size.cx;
 
     // White keys along the bottom of the keyboard, none beside it.
@@ -447,16 +461,20 @@ TEST_F (InstalledProgramWindow, WithTheInstrumentFitsTheEditorToTheDisplay)
 
 namespace
 {
+    // The fixture's editor on a whole desktop W x H: scale = min (1, (W - 40) / 640,
+    // (H - 100) / 420). 1024 x 768 and 800 x 600 leave scale 1; 640 x 480 gives
+    // 380 / 420 = 0.904762: (int) 579.05 x ((int) 325.71 + 60).
     struct DesktopCase
     {
         const char* name;
         int width, height;
+        int clientWidth, clientHeight;
     };
 
     const std::vector<DesktopCase> desktopCases {
-        { "Desktop1024x768", 1024, 768 },
-        { "Desktop800x600",  800, 600 },
-        { "Desktop640x480",  640, 480 },
+        { "Desktop1024x768", 1024, 768, 640, 420 },
+        { "Desktop800x600",  800, 600,  640, 420 },
+        { "Desktop640x480",  640, 480,  579, 385 },
     };
 
     class InstalledProgramOnDesktop : public InstalledProgramWindow, public testing::WithParamInterface<DesktopCase> {};
@@ -471,15 +489,11 @@ TEST_P (InstalledProgramOnDesktop, SizesItsWindowToTheDesktop)
     test::RunningProgram program (copy.exe, {}, copy.folder, SIZE { c.width, c.height });
     ASSERT_NE (program.waitForWindow(), nullptr);
 
-    juce::Displays::Display display {};
-    display.isMain = true;
-    display.userArea = display.totalArea = rect (0, 0, c.width, c.height);
-    auto expected = MainComponent::initialArea (&display, fixtureEditorWidth, fixtureEditorHeight);
-
     auto size = program.clientSize();
-    EXPECT_EQ (size.cx, expected.getWidth());
-    EXPECT_EQ (size.cy, expected.getHeight());
+    EXPECT_EQ (size.cx, c.clientWidth);
+    EXPECT_EQ (size.cy, c.clientHeight);
 
+    // Kept when it could be taken; other tests' windows may lie over the desktop for a while.
     screenshotOf (program, test::widen (std::string ("loaded-window-") + c.name));
 
     auto result = program.close();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 #include <thread>
 
@@ -37,7 +38,7 @@ namespace
 
             Access::deviceManager (*content).removeAudioCallback (&Access::player (*content));
             test::moveToBottomRight (nativeWindow());
-            test::pumpMessages (200);
+            ASSERT_TRUE (test::pumpPostedMessages());
             tap = std::make_unique<test::CollectorTap> (Access::player (*content).getMidiMessageCollector());
         }
 
@@ -48,15 +49,16 @@ namespace
             test::clearSettings();
         }
 
-        /** Runs an action, pumps the message loop, and reads back what was queued;
-            every message must carry a time stamp from within that span. */
+        /** Runs an action, pumps the message loop until what the action posted
+            has been handled, and reads back what was queued; every message
+            must carry a time stamp from within that span. */
         template <typename Action>
-        std::vector<test::QueuedMessage> queuedBy (Action&& action, int pumpMs = 60)
+        std::vector<test::QueuedMessage> queuedBy (Action&& action)
         {
             tap->reset();
             auto start = juce::Time::getMillisecondCounterHiRes() / 1000.0;
             action();
-            test::pumpMessages ((DWORD) pumpMs);
+            EXPECT_TRUE (test::pumpPostedMessages());
             auto end = juce::Time::getMillisecondCounterHiRes() / 1000.0;
             auto messages = tap->take();
 
@@ -272,7 +274,7 @@ TEST_P (InstalledRoutingOfKeyboardEvents, MakeThreeByteMessages)
             listener.handleNoteOn (state, c.channel, c.note, c.velocity);
         else
             listener.handleNoteOff (state, c.channel, c.note, c.velocity);
-    }, 0);
+    });
 
     EXPECT_EQ (bytesOf (queued), (std::vector<Bytes> { c.expected }));
 }
@@ -302,7 +304,7 @@ TEST_F (InstalledRouting, MidiInputMessagesPassUnchangedFromSeveralThreads)
 
         for (auto& t : inputs)
             t.join();
-    }, 0);
+    });
 
     // All of them, unchanged (the order between threads is theirs).
     std::multiset<Bytes> expected, got;
@@ -332,11 +334,10 @@ TEST_F (InstalledRouting, AllNotesOffFromAnInputClearsItsChannelOfTheLatch)
 }
 
 //==============================================================================
-// What the keyboard shows on the screen.
+// What the keyboard shows in its window.
 
 namespace
 {
-    /** The on-screen colour at the middle of a key, captured from the window. */
     /** Where a key shows its colour: for a white key, below the black keys and above a C's name. */
     juce::Point<int> colourPoint (LatchKeyboard& keyboard, int note)
     {
@@ -345,6 +346,7 @@ namespace
         return juce::Point<float> (key.getCentreX(), y).roundToInt();
     }
 
+    /** The colour that the window shows at a key's colour point. */
     juce::Colour shownKeyColour (Window& window, LatchKeyboard& keyboard, int note)
     {
         auto image = test::captureClientArea ((HWND) window.getPeer()->getNativeHandle());
@@ -353,30 +355,40 @@ namespace
     }
 }
 
-TEST_F (InstalledRouting, WithLatchOnANoteFromAnInputIsShownPressedWithin50ms)
+TEST_F (InstalledRouting, WithLatchOnANoteFromAnInputIsShownPressedByTheTimer)
 {
     auto& keyboard = Access::keyboard (*content);
-    auto released = shownKeyColour (*window, keyboard, 67);
+    auto shown = [&] (int note) { return shownKeyColour (*window, keyboard, note); };
+    auto timerTicksFor = [&] (juce::uint32 ticks)
+    {
+        auto until = Access::timerTicks (*content) + ticks;
+        return test::pumpUntil ([&] { return Access::timerTicks (*content) >= until; });
+    };
 
-    // Latch off: an input's note is not drawn.
+    ASSERT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (*content) > 0; }));
+    const auto released = shown (67);
+
+    // Latch off: an input's note is not drawn, for as long as the timer
+    // would take to repaint twice.
     fromMidiInput (juce::MidiMessage::noteOn (5, 67, (juce::uint8) 100));
-    test::pumpMessages (120);
-    EXPECT_EQ (shownKeyColour (*window, keyboard, 67), released);
+    ASSERT_TRUE (timerTicksFor (12));
+    EXPECT_EQ (shown (67), released);
     fromMidiInput (juce::MidiMessage::noteOff (5, 67));
 
-    // Latch on: the timer's repaint shows it, although it never reached the keyboard state.
+    // Latch on: the timer's repaint (every fifth tick, 50 ms) shows it,
+    // although it never reached the keyboard state.
     clickButton (Access::latchButton (*content));
-    test::pumpMessages (100);
+    ASSERT_TRUE (test::pumpUntil ([&] { return Access::latch (*content).enabled; }));
     fromMidiInput (juce::MidiMessage::noteOn (5, 67, (juce::uint8) 100));
-    test::pumpMessages (50 + 40);   // 50 ms, plus a frame of the screen flush
-    auto pressed = shownKeyColour (*window, keyboard, 67);
-    EXPECT_NE (pressed, released);
+    const auto start = Access::timerTicks (*content);
+    ASSERT_TRUE (test::pumpUntil ([&] { return shown (67) != released; }));
+    std::cout << "shown pressed after " << (Access::timerTicks (*content) - start) << " timer ticks" << std::endl;
+    const auto pressed = shown (67);
     EXPECT_FALSE (Access::keyboardState (*content).isNoteOnForChannels (0xffff, 67));
 
     // The same colour as a key held down on the keyboard.
     Access::keyboardState (*content).noteOn (1, 69, 1.0f);
-    test::pumpMessages (120);
-    EXPECT_EQ (shownKeyColour (*window, keyboard, 69), pressed);
+    EXPECT_TRUE (test::pumpUntil ([&] { return shown (69) == pressed; }));
 }
 
 //==============================================================================

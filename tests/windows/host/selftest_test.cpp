@@ -93,51 +93,127 @@ namespace
     };
 
     //==============================================================================
+    /** A number of the report; a value that is not finite is written as null. */
+    double number (const Report& r, const char* key)
+    {
+        EXPECT_TRUE (r[key].isDouble() || r[key].isInt() || r[key].isInt64()) << key;
+        return (double) r[key];
+    }
+
+    // The "heldlevel" fixture plays 0.5 x the velocity of each held note on
+    // both channels, with no envelope or gain, and nothing once released:
+    //   the test note's velocity byte is 89 (0x59), passed on as 89 / 127, so
+    //   while it is held every sample is v = 0.5 x 89 / 127 = 0.3503937.
+    //   peak = v.
+    //   The note-on is queued before block 0 and the release before block 240;
+    //   the collector puts each into its block (at its end, sample 255, unless
+    //   the thread was held up), so the note sounds for 240 x 256 = 61440
+    //   samples, give or take 255.
+    //   left sum = right sum = v^2 x 61440 = 0.12277575 x 61440 = 7543.34
+    //   leftRMS = rightRMS = sqrt (7543.34 / 102400) = v x sqrt (0.6) = 0.2714138;
+    //   61440 -/+ 255 samples give 0.2708500 .. 0.2719764.
+    //   Without the release it would sound to the end: v x sqrt (102145 / 102400) = 0.35.
+    constexpr double heldLevel = 0.3503937;
+    constexpr double heldLevelRms = 0.2714138;
+    constexpr double heldLevelRmsSlack = 0.000564;
+
     struct VerdictCase
     {
         const char* name;
         const wchar_t* variant;
         bool editor;
         DWORD exitCode;
+        bool finite;
         std::function<void (const Report&)> check;
     };
 
     const std::vector<VerdictCase> verdictCases {
-        { "StandardPasses", L"standard", false, 0, [] (const Report& r)
+        { "StandardPasses", L"standard", false, 0, true, [] (const Report& r)
           {
-              EXPECT_GT ((double) r["peak"], 1.0e-6);
-              EXPECT_GT ((double) r["leftRMS"], 0.0);
-              EXPECT_GT ((double) r["rightRMS"], 0.0);
+              EXPECT_GT (number (r, "peak"), 0.1);
+              EXPECT_GT (number (r, "leftRMS"), 0.05);
+              EXPECT_EQ (number (r, "rightRMS"), number (r, "leftRMS"));
+              EXPECT_EQ (number (r, "leftRightMaxDifference"), 0.0);
               EXPECT_EQ ((int) r["pluginOutputs"], 2);
+              EXPECT_EQ ((int) r["parameters"], 4);
               EXPECT_GT ((int) r["stateBytes"], 0);
           } },
-        { "StandardWithEditorPasses", L"standard", true, 0, [] (const Report& r)
+        { "StandardWithEditorPasses", L"standard", true, 0, true, [] (const Report& r)
           {
-              EXPECT_GT ((int) r["editorWidth"], 0);
-              EXPECT_GT ((int) r["editorHeight"], 0);
+              EXPECT_EQ ((int) r["editorWidth"], 640);
+              EXPECT_EQ ((int) r["editorHeight"], 360);
           } },
-        { "MonoIsCopiedToTheRight", L"mono", false, 0, [] (const Report& r)
+        { "HeldLevelMeasuresAsComputed", L"heldlevel", false, 0, true, [] (const Report& r)
+          {
+              EXPECT_NEAR (number (r, "peak"), heldLevel, 1.0e-6);
+              EXPECT_NEAR (number (r, "leftRMS"), heldLevelRms, heldLevelRmsSlack);
+              EXPECT_NEAR (number (r, "rightRMS"), heldLevelRms, heldLevelRmsSlack);
+              EXPECT_EQ (number (r, "leftRightMaxDifference"), 0.0);
+          } },
+        { "MonoIsCopiedToTheRight", L"mono", false, 0, true, [] (const Report& r)
           {
               EXPECT_EQ ((int) r["pluginOutputs"], 1);
-              EXPECT_GT ((double) r["leftRMS"], 0.0);
-              EXPECT_EQ ((double) r["leftRMS"], (double) r["rightRMS"]);
-              EXPECT_EQ ((double) r["leftRightMaxDifference"], 0.0);
+              EXPECT_GT (number (r, "leftRMS"), 0.05);
+              EXPECT_EQ (number (r, "leftRMS"), number (r, "rightRMS"));
+              EXPECT_EQ (number (r, "leftRightMaxDifference"), 0.0);
           } },
-        { "SilenceFails", L"silence", false, 4, [] (const Report& r)
+
+        // Each condition of PASS failing on its own: silence everywhere, then
+        // each threshold, then samples that are not finite.
+        { "SilenceFails", L"silence", false, 4, true, [] (const Report& r)
           {
-              EXPECT_EQ ((double) r["peak"], 0.0);
-              EXPECT_EQ ((double) r["leftRMS"], 0.0);
-              EXPECT_EQ ((double) r["rightRMS"], 0.0);
+              EXPECT_EQ (number (r, "peak"), 0.0);
+              EXPECT_EQ (number (r, "leftRMS"), 0.0);
+              EXPECT_EQ (number (r, "rightRMS"), 0.0);
           } },
-        { "SilentLeftFails", L"silentleft", false, 4, [] (const Report& r)
+        { "SilentLeftFails", L"silentleft", false, 4, true, [] (const Report& r)
           {
-              EXPECT_EQ ((double) r["peak"], 0.0);
-              EXPECT_EQ ((double) r["leftRMS"], 0.0);
-              EXPECT_GT ((double) r["rightRMS"], 0.0);
-              EXPECT_GT ((double) r["leftRightMaxDifference"], 0.0);
+              EXPECT_EQ (number (r, "peak"), 0.0);
+              EXPECT_EQ (number (r, "leftRMS"), 0.0);
+              EXPECT_GT (number (r, "rightRMS"), 0.05);
+              EXPECT_GT (number (r, "leftRightMaxDifference"), 0.1);
           } },
-        { "NoEditorVariantPassesWithoutTheOption", L"noeditor", false, 0, [] (const Report&) {} },
-        { "NoParameters", L"noparams", false, 0, [] (const Report& r) { EXPECT_EQ ((int) r["parameters"], 0); } },
+        { "LoudLeftSilentRightFails", L"silentright", false, 4, true, [] (const Report& r)
+          {
+              // Only the right channel's energy is missing.
+              EXPECT_GT (number (r, "peak"), 0.1);
+              EXPECT_GT (number (r, "leftRMS"), 0.05);
+              EXPECT_EQ (number (r, "rightRMS"), 0.0);
+              EXPECT_EQ (number (r, "leftRightMaxDifference"), number (r, "peak"));
+          } },
+        { "PeakBelowThresholdFails", L"faintleft", false, 4, true, [] (const Report& r)
+          {
+              // Every left sample is 9e-7: a peak under 1e-6, while the left
+              // sum, 102400 x 8.1e-13 = 8.3e-8, is over 1e-8; RMS 9e-7.
+              EXPECT_NEAR (number (r, "peak"), 9.0e-7, 1.0e-12);
+              EXPECT_NEAR (number (r, "leftRMS"), 9.0e-7, 1.0e-12);
+              EXPECT_GT (number (r, "rightRMS"), 0.05);
+          } },
+        { "LeftEnergyBelowThresholdFails", L"spikeleft", false, 4, true, [] (const Report& r)
+          {
+              // One left sample of 5e-5: a peak over 1e-6, while the left sum,
+              // 2.5e-9, is under 1e-8; RMS 5e-5 / sqrt (102400) = 1.5625e-7.
+              EXPECT_NEAR (number (r, "peak"), 5.0e-5, 1.0e-10);
+              EXPECT_NEAR (number (r, "leftRMS"), 1.5625e-7, 1.0e-12);
+              EXPECT_GT (number (r, "rightRMS"), 0.05);
+          } },
+        { "InfinityFails", L"infinity", false, 4, false, [] (const Report& r)
+          {
+              // The peak and both sums are infinite, over every threshold:
+              // only "finite" fails. Numbers that are not finite are written as null.
+              EXPECT_TRUE (r["peak"].isVoid());
+              EXPECT_TRUE (r["leftRMS"].isVoid());
+              EXPECT_TRUE (r["rightRMS"].isVoid());
+          } },
+        { "NaNFails", L"nan", false, 4, false, [] (const Report& r)
+          {
+              // A NaN never becomes the peak, but it makes both sums NaN.
+              EXPECT_GT (number (r, "peak"), 0.1);
+              EXPECT_TRUE (r["leftRMS"].isVoid());
+              EXPECT_TRUE (r["rightRMS"].isVoid());
+          } },
+        { "NoEditorVariantPassesWithoutTheOption", L"noeditor", false, 0, true, [] (const Report&) {} },
+        { "NoParameters", L"noparams", false, 0, true, [] (const Report& r) { EXPECT_EQ ((int) r["parameters"], 0); } },
     };
 
     class SelfTestVerdict : public testing::TestWithParam<VerdictCase> {};
@@ -160,7 +236,8 @@ TEST_P (SelfTestVerdict, WritesTheReportAndExitCode)
     EXPECT_EQ (report.keys, c.editor ? successKeysWithEditor() : successKeys) << *run.report;
     EXPECT_EQ (report["status"].toString(), c.exitCode == 0 ? "PASS" : "FAIL");
     EXPECT_TRUE (report["pluginLoaded"].isBool() && (bool) report["pluginLoaded"]);
-    EXPECT_TRUE ((bool) report["finite"]);
+    EXPECT_TRUE (report["finite"].isBool());
+    EXPECT_EQ ((bool) report["finite"], c.finite);
     EXPECT_TRUE (report["latchTests"].isBool() && (bool) report["latchTests"]);
     EXPECT_TRUE (report["audioDeviceOpened"].isBool() && ! (bool) report["audioDeviceOpened"]);
     EXPECT_TRUE (report["nativeCapture"].isBool() && ! (bool) report["nativeCapture"]);

@@ -2,10 +2,12 @@
 // copy of it, started in a folder that holds "audio-capture", so that the
 // build's ALSA output (scripts/wine-prefix.sh) records everything it plays.
 // Mouse messages posted to its window press a key of the on-screen keyboard
-// and click LATCH and PANIC. The recording's file size, read at each step,
-// marks where in the audio the step began. Expected: silence, the key heard
-// while held, silence after its release, the latched key heard after its
-// release, silence after PANIC; and the key drawn pressed while latched.
+// and click LATCH and PANIC. Each step is waited for until the window shows
+// it; the recording's file size, read then, marks where in the audio the step
+// took effect, and the test waits until a second and a half more has been
+// recorded. Expected: silence, the key heard while held, silence after its
+// release, the latched key heard after its release, silence after PANIC; and
+// the key drawn pressed while held and while latched.
 
 #include "WindowSupport.h"
 
@@ -13,6 +15,8 @@
 
 namespace
 {
+    const juce::Colour background { 0xff1a1b1b };
+
     class InstalledSound : public testing::Test
     {
     protected:
@@ -20,19 +24,36 @@ namespace
         void TearDown() override   { test::clearSettings(); }
     };
 
-    /** Waits until the program has played for a while. */
-    bool waitForAudio (const std::wstring& capture, long long bytes, DWORD timeoutMs)
+    /** Waits until the recording has grown beyond a size. */
+    bool waitForAudio (const std::wstring& capture, long long bytes, DWORD timeoutMs = 30000)
     {
-        for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (50))
+        for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (20))
             if (test::fileSize (capture) > bytes)
                 return true;
 
         return false;
     }
 
-    juce::Colour colourAt (HWND window, POINT p)
+    /** The colour at a point of the window, read while the window is uncovered. */
+    std::optional<juce::Colour> colourAt (HWND window, POINT p)
     {
-        return test::captureClientArea (window).getPixelAt (p.x, p.y);
+        auto image = test::captureClientArea (window);
+
+        if (image.isNull())
+            return std::nullopt;
+
+        return image.getPixelAt (p.x, p.y);
+    }
+
+    /** Waits until the colour at a point satisfies a condition; returns that colour. */
+    template <typename Condition>
+    std::optional<juce::Colour> waitForColour (HWND window, POINT p, Condition&& condition, DWORD timeoutMs = 20000)
+    {
+        for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (20))
+            if (auto colour = colourAt (window, p); colour && condition (*colour))
+                return colour;
+
+        return std::nullopt;
     }
 }
 
@@ -42,77 +63,117 @@ TEST_F (InstalledSound, AKeyIsHeardLatchHoldsItAndPanicSilencesIt)
     test::RunningProgram program (copy.exe, {}, copy.folder);
     ASSERT_NE (program.waitForWindow(), nullptr);
     program.moveToBottomRight();
-    ASSERT_TRUE (waitForAudio (copy.capturePath(), 100000, 20000)) << "nothing recorded: no audio output?";
-    Sleep (800);
+    const auto capture = copy.capturePath();
+    ASSERT_TRUE (waitForAudio (capture, 100000)) << "nothing recorded: no audio output?";
+
+    // The cursor away from the strip, and the window painted and still.
+    program.mouseMove ({ (int) program.clientSize().cx / 2, 10 });
+    ASSERT_TRUE (test::capturePainted (program.window(), background).isValid());
+
+    auto format = test::readCapture (capture);
+    ASSERT_TRUE (format.has_value());
+    ASSERT_EQ (format->channels, 2);
+    const auto bytesPerSecond = (long long) (format->sampleRate * format->bytesPerFrame);
+    ASSERT_GT (bytesPerSecond, 0);
 
     const auto size = program.clientSize();
     const int w = (int) size.cx, h = (int) size.cy;
     const POINT key { (w - 176) / 2, h - 8 };      // low on a white key in the middle of the keyboard
     const POINT keyColour { key.x, h - 16 };       // on that key, above a C's name
     const POINT latch { w - 130, h - 15 };
+    const POINT latchColour { w - 160, h - 15 };   // inside LATCH, left of its text
     const POINT panic { w - 46, h - 15 };
+    const POINT panicColour { w - 76, h - 15 };    // inside PANIC, left of its text
+    const auto window = program.window();
 
-    auto mark = [&] { return test::fileSize (copy.capturePath()); };
-    auto up = colourAt (program.window(), keyColour);
+    auto mark = [&] { return test::fileSize (capture); };
+    auto playFor = [&] (long long from) { return waitForAudio (capture, from + bytesPerSecond * 3 / 2); };
+    auto differsFrom = [] (juce::Colour c) { return [c] (juce::Colour now) { return now != c; }; };
+    auto sameAs = [] (juce::Colour c) { return [c] (juce::Colour now) { return now == c; }; };
+
+    const auto up = colourAt (window, keyColour);
+    const auto panicIdle = colourAt (window, panicColour);
+    ASSERT_TRUE (up && panicIdle);
+    const auto beforePress = mark();
+
+    /** Hovers over PANIC and waits until it shows it: the messages posted before have been handled. */
+    auto handled = [&]
+    {
+        program.mouseMove (panic);
+        return waitForColour (window, panicColour, differsFrom (*panicIdle)).has_value();
+    };
 
     // Held, then released with the latch off.
-    auto beforePress = mark();
     program.mouseDown (key);
-    Sleep (1200);
-    auto downOver = colourAt (program.window(), keyColour);
-    auto beforeRelease = mark();
+    auto down = waitForColour (window, keyColour, differsFrom (*up));
+    ASSERT_TRUE (down) << "the key was not drawn pressed";
+    const auto pressed = mark();
+    ASSERT_TRUE (playFor (pressed));
+    const auto beforeRelease = mark();
+
     program.mouseUp (key);
-    Sleep (1200);
-    auto upOver = colourAt (program.window(), keyColour);
-    auto released = mark();
+    ASSERT_TRUE (handled());
+    ASSERT_TRUE (waitForColour (window, keyColour, sameAs (*up))) << "the released key is drawn pressed";
+    const auto released = mark();
+    ASSERT_TRUE (playFor (released));
+    const auto releasedEnd = mark();
 
     // Latch on, the key clicked once: it keeps sounding and is drawn pressed.
     program.click (latch);
-    Sleep (300);
+    ASSERT_TRUE (waitForColour (window, latchColour, [] (juce::Colour c) { return c.getBrightness() > 0.3f; }))
+        << "LATCH was not drawn on";
     program.click (key);
-    auto afterLatchedClick = mark();
-    Sleep (1500);
-    auto latchedOver = colourAt (program.window(), keyColour);
-    auto beforePanic = mark();
+    ASSERT_TRUE (handled());
+    auto latched = waitForColour (window, keyColour, differsFrom (*up));
+    ASSERT_TRUE (latched) << "the latched key is drawn released";
+    const auto afterLatchedClick = mark();
+    ASSERT_TRUE (playFor (afterLatchedClick));
+    const auto beforePanic = mark();
 
     program.click (panic);
-    auto afterPanic = mark();
-    Sleep (1200);
-    auto afterPanicColour = colourAt (program.window(), keyColour);
-    auto end = mark();
+    ASSERT_TRUE (waitForColour (window, keyColour, sameAs (*up))) << "PANIC left the key drawn pressed";
+    const auto afterPanic = mark();
+    ASSERT_TRUE (playFor (afterPanic));
+    const auto end = mark();
 
-    test::saveScreenshot (test::captureClientArea (program.window()), L"sound-after-panic");
+    test::saveScreenshot (test::captureClientArea (window), L"sound-after-panic");
     auto result = program.close();
     EXPECT_FALSE (result.timedOut);
     EXPECT_EQ (result.exitCode, 0u);
 
-    auto audio = test::readCapture (copy.capturePath());
+    auto audio = test::readCapture (capture);
     ASSERT_TRUE (audio.has_value());
     ASSERT_EQ (audio->channels, 2);
 
     // Each step shows within half a second of audio after its mark (the
-    // output is not paced by a clock, so a second of waiting gives at least that).
+    // window showed the step before the mark was read); every span measured
+    // holds at least a second of recorded audio, so that a recording that
+    // stopped fails instead of passing as silence.
     auto frame = [&] (long long marker) { return audio->frameAtFileSize (marker); };
     const auto slack = (size_t) (audio->sampleRate * 0.5);
+    const auto second = (size_t) audio->sampleRate;
     const auto window10ms = (size_t) (audio->sampleRate * 0.01);
+
+    for (auto span : { std::pair { pressed, beforeRelease }, std::pair { released, releasedEnd },
+                       std::pair { afterLatchedClick, beforePanic }, std::pair { afterPanic, end } })
+        ASSERT_GE (frame (span.second), frame (span.first) + slack + second) << "too little audio recorded";
+
+    ASSERT_GE (frame (beforePress), second / 2) << "too little audio recorded before the first key";
+
     auto sounding = [&] (long long from, long long to)
     {
         return audio->smallestWindowRms (frame (from) + slack, frame (to), window10ms);
     };
     auto loudest = [&] (long long from, long long to) { return audio->peak (frame (from) + slack, frame (to)); };
 
-    ASSERT_GT (frame (end), frame (afterPanic) + slack);
     EXPECT_LT (audio->peak (0, frame (beforePress)), 1.0e-4f) << "sound before any key";
-    EXPECT_GT (sounding (beforePress, beforeRelease), 0.005f) << "the held key is not heard throughout";
-    EXPECT_LT (loudest (beforeRelease, released), 1.0e-3f) << "the released key still sounds";
+    EXPECT_GT (sounding (pressed, beforeRelease), 0.005f) << "the held key is not heard throughout";
+    EXPECT_LT (loudest (released, releasedEnd), 1.0e-3f) << "the released key still sounds";
     EXPECT_GT (sounding (afterLatchedClick, beforePanic), 0.005f) << "the latched key is not heard throughout";
     EXPECT_LT (loudest (afterPanic, end), 1.0e-3f) << "PANIC did not silence it";
 
-    // Drawn pressed while held and while latched; released after PANIC. (The
-    // hover highlight may differ between a held and a latched key, so the
-    // latched key is only required not to look released.)
-    EXPECT_NE (downOver, upOver);
-    EXPECT_NE (latchedOver, upOver);
-    EXPECT_NE (latchedOver, up);
-    EXPECT_EQ (afterPanicColour, up);
+    // Drawn pressed while held and while latched (the hover highlight of a
+    // held key may differ from a latched key without it).
+    EXPECT_NE (*down, *up);
+    EXPECT_NE (*latched, *up);
 }
