@@ -20,8 +20,8 @@
 #     windows, messages and painting work, and other Wine sessions on a shared
 #     display are not disturbed);
 #   - the service on 127.0.0.1:443, stopped at the end.
-# COMMAND runs inside, in the caller's working folder, with WINE, WINESERVER,
-# WINEPREFIX, WINEARCH and WINEDEBUG set for that prefix and
+# COMMAND runs inside, in the caller's working folder, without DISPLAY, with
+# WINE, WINESERVER, WINEPREFIX, WINEARCH and WINEDEBUG set for that prefix and
 #   SCOREBOARD_HOST  the service host name
 #   SCOREBOARD_CA    the test CA certificate (PEM), e.g. for curl --cacert
 #   SCOREBOARD_RUN   the run folder (removed at the end)
