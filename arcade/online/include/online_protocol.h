@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bwk::arcade {
 
@@ -60,8 +61,9 @@ std::string base64Encode(const std::uint8_t* bytes, std::size_t count);
 // UTF-8 unchanged, control characters escaped, and one final line feed.
 std::string writeRequestBody(const Json::Value& value);
 
-// The nickname rule (letters, digits, ' ', '-', '.', '_'; at most 16; trimmed;
-// "PLAYER" when nothing is left).
-std::string sanitizeNickname(const std::string& utf8);
+// The nickname rule of the local-files library (bwk/arcade/nickname.h):
+// letters, digits, ' ', '-', '.', '_'; at most 16; trimmed; "PLAYER" when
+// nothing is left.
+std::string sanitizeNickname(std::string_view utf8);
 
 } // namespace bwk::arcade

@@ -7,7 +7,7 @@ namespace bwk::arcade {
 namespace {
 
 // Decodes UTF-8 into code points; false when the text is not valid UTF-8.
-bool decodeUtf8(const std::string& text, std::u32string& out)
+bool decodeUtf8(std::string_view text, std::u32string& out)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -52,7 +52,7 @@ void encodeUtf8(char32_t c, std::string& out)
 
 } // namespace
 
-std::string sanitizeNickname(const std::string& utf8)
+std::string sanitizeNickname(std::string_view utf8)
 {
     try {
         std::u32string text;

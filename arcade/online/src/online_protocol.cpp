@@ -100,10 +100,7 @@ Json::Value checkResponse(const HttpResponse& response, const std::string& gameI
     Json::Value root;
     bool parsed = false;
     try {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         Json::Reader reader(Json::Features::strictMode());
-#pragma GCC diagnostic pop
         const char* begin = response.body.data();
         parsed = reader.parse(begin, begin + response.body.size(), root, false);
     } catch (const std::exception&) { // nesting beyond the reader's stack limit
@@ -111,7 +108,7 @@ Json::Value checkResponse(const HttpResponse& response, const std::string& gameI
     }
     if (!parsed || !root.isObject())
         throwOnlineError(onlineText::invalidResponse);
-    const Json::Value& game = root["game"];
+    const Json::Value& game = static_cast<const Json::Value&>(root)["game"]; // no member added
     if (!game.isString() || game.asString() != gameId)
         throwOnlineError(onlineText::invalidResponse);
     return root;
