@@ -16,10 +16,12 @@
 #     in the run folder;
 #   - a copy of the build's Wine prefix whose Root store trusts that CA, with a
 #     wineserver of its own started inside the namespace (Wine's sockets live in
-#     the wineserver's namespace);
+#     the wineserver's namespace) and Wine's null graphics driver (no X display:
+#     windows, messages and painting work, and other Wine sessions on a shared
+#     display are not disturbed);
 #   - the service on 127.0.0.1:443, stopped at the end.
-# COMMAND runs inside, in the caller's working folder, with WINE, WINESERVER,
-# WINEPREFIX, WINEARCH and WINEDEBUG set for that prefix and
+# COMMAND runs inside, in the caller's working folder, without DISPLAY, with
+# WINE, WINESERVER, WINEPREFIX, WINEARCH and WINEDEBUG set for that prefix and
 #   SCOREBOARD_HOST  the service host name
 #   SCOREBOARD_CA    the test CA certificate (PEM), e.g. for curl --cacert
 #   SCOREBOARD_RUN   the run folder (removed at the end)
@@ -88,6 +90,7 @@ run=$SCOREBOARD_RUN
 service_pid=
 command_pid=
 own_prefix=
+server_dir=
 cleanup() {
   local status=$?
   trap - EXIT TERM INT
@@ -95,7 +98,11 @@ cleanup() {
   [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null
   # Only this run's wineserver: WINEPREFIX names the build's shared prefix until
   # the copy is made.
-  [ -n "$own_prefix" ] && WINEPREFIX=$own_prefix timeout 20 "$WINESERVER" -k >/dev/null 2>&1
+  if [ -n "$own_prefix" ]; then
+    WINEPREFIX=$own_prefix timeout 20 "$WINESERVER" -k >/dev/null 2>&1
+    # Its server folder (named after the prefix folder's device and inode).
+    [ -n "$server_dir" ] && rm -rf "$server_dir"
+  fi
   rm -rf "$run"
   exit $status
 }
@@ -133,7 +140,14 @@ export SCOREBOARD_CA=$certs/ca.pem
 cp -a "$SCOREBOARD_PREFIX" "$run/prefix" || fail "cannot copy the Wine prefix"
 own_prefix=$run/prefix
 export WINEPREFIX=$own_prefix
+# Wine's null graphics driver and no X display: the run shares no X state with
+# other Wine sessions (a second Wine desktop on one X display ends the first
+# one's). Plain Win32 windows, messages and painting work without a display.
+printf '\n[Software\\\\Wine\\\\Drivers] 1\n"Graphics"="null"\n' >> "$own_prefix/user.reg" \
+  || fail "cannot write the prefix's registry"
+unset DISPLAY
 timeout 30 "$WINESERVER" -p </dev/null >/dev/null 2>&1 || fail "the wineserver did not start"
+[ -f "$own_prefix/wineserver" ] && server_dir=${TMPDIR:-/tmp}/$(cat "$own_prefix/wineserver")/server-$(stat -c %D "$own_prefix")-$(printf %x "$(stat -c %i "$own_prefix")")
 timeout 120 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || fail "Wine did not start in the run's prefix"
 timeout 60 "$WINE" "$SCOREBOARD_TRUST" "Z:${certs//\//\\}\\ca.der" </dev/null >"$run/trust.log" 2>&1 \
   || { cat "$run/trust.log" >&2; fail "cannot trust the test CA in the prefix"; }
