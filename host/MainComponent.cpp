@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "AudioSettingsPanel.h"
 #include "InstrumentLoader.h"
 #include "SettingsFiles.h"
 
@@ -232,5 +233,12 @@ void MainComponent::panic()
 
 void MainComponent::audioSettings()
 {
-    // Opens nothing yet: the audio/MIDI settings dialog plugs in here.
+    // The dialog may outlive this component; tempo changes then go nowhere.
+    auto applyTempo = [safeThis = juce::Component::SafePointer<MainComponent> (this)] (double value)
+    {
+        if (safeThis != nullptr)
+            safeThis->player.clock.setBpm (value);
+    };
+
+    launchAudioSettingsDialog (deviceManager, player.clock.bpm.load(), std::move (applyTempo), this);
 }

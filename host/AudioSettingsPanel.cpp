@@ -1,0 +1,88 @@
+#include "AudioSettingsPanel.h"
+
+const char* const audioSettingsDialogTitle = "Nuvoma2 \xc2\xb7 Audio / MIDI";
+
+namespace
+{
+    //==============================================================================
+    /** The dialog's content: the device selector, and below it the tempo row.
+        The panel's height follows the selector's, which fits itself to its
+        controls. */
+    class AudioSettingsPanel final : public juce::Component
+    {
+    public:
+        AudioSettingsPanel (juce::AudioDeviceManager& deviceManager, double tempo,
+                            std::function<void (double)> onTempoChange)
+            : selector (deviceManager, 0, 0, 2, 2, true, false, true, false)
+        {
+            addAndMakeVisible (selector);
+            addAndMakeVisible (tempoSlider);
+            addAndMakeVisible (tempoLabel);
+
+            tempoLabel.setText ("Tempo:", juce::dontSendNotification);
+            tempoSlider.setSliderStyle (juce::Slider::IncDecButtons);
+            tempoSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 90, 26);
+            tempoSlider.setRange (30.0, 300.0, 0.1);
+            tempoSlider.setValue (tempo, juce::dontSendNotification);
+            tempoSlider.onValueChange = [this, onTempoChange = std::move (onTempoChange)]
+            {
+                onTempoChange (tempoSlider.getValue());
+            };
+            tempoLabel.setJustificationType (juce::Justification::centredRight);
+
+            selector.setSize (width, 300);
+            setSize (width, selector.getHeight() + rowSpace);
+        }
+
+        void resized() override
+        {
+            if (inLayout)
+                return;
+
+            const juce::ScopedValueSetter<bool> laying (inLayout, true);
+
+            selector.setBounds (0, 0, getWidth(), juce::jmax (getHeight() - rowSpace, 1));
+
+            auto y = selector.getBottom() + rowGap;
+            tempoLabel.setBounds (20, y, 148, rowHeight);
+            tempoSlider.setBounds (176, y, 220, rowHeight);
+
+            if (getHeight() != selector.getHeight() + rowSpace)
+                setSize (getWidth(), selector.getHeight() + rowSpace);
+        }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child == &selector && ! inLayout)
+                setSize (getWidth(), selector.getHeight() + rowSpace);
+        }
+
+    private:
+        static constexpr int width = 560, rowGap = 8, rowHeight = 28, rowSpace = rowGap + rowHeight + rowGap;
+
+        juce::AudioDeviceSelectorComponent selector;
+        juce::Slider tempoSlider;
+        juce::Label tempoLabel;
+        bool inLayout = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioSettingsPanel)
+    };
+}
+
+//==============================================================================
+void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
+                                double tempo,
+                                std::function<void (double)> onTempoChange,
+                                juce::Component* componentToCentreAround)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = juce::String::fromUTF8 (audioSettingsDialogTitle);
+    options.dialogBackgroundColour = juce::Colour (0xff1a1b1b);
+    options.content.setOwned (new AudioSettingsPanel (deviceManager, tempo, std::move (onTempoChange)));
+    options.componentToCentreAround = componentToCentreAround;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.launchAsync();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+
+//==============================================================================
+/**
+    Opens the audio/MIDI settings dialog: the toolkit's device selector on the
+    device manager, above a "Tempo:" row. Device and MIDI-input choices act on
+    the device manager at once, and every change of the tempo is passed to
+    onTempoChange at once; there is nothing to confirm.
+
+    The dialog is modal and returns at once; it deletes itself when it is
+    closed. The device manager must outlive it.
+*/
+void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
+                                double tempo,
+                                std::function<void (double)> onTempoChange,
+                                juce::Component* componentToCentreAround);
+
+/** The dialog's title. */
+extern const char* const audioSettingsDialogTitle;
