@@ -9,7 +9,7 @@ packages=(
   libz-mingw-w64-dev
   juce-modules-source
   googletest libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
-  wine64 fonts-wine fonts-liberation fonts-dejavu-core libgnutls30
+  wine64 fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei libgnutls30
   xvfb xauth xdotool imagemagick
   python3 openssl
 )
