@@ -4,6 +4,8 @@ const char* const audioSettingsDialogTitle = "Nuvoma2 \xc2\xb7 Audio / MIDI";
 
 namespace
 {
+    constexpr int panelWidth = 560, rowGap = 8, rowHeight = 28, rowSpace = rowGap + rowHeight + rowGap;
+
     //==============================================================================
     /** The dialog's content: the device selector, and below it the tempo row.
         The panel's height follows the selector's, which fits itself to its
@@ -30,8 +32,8 @@ namespace
             };
             tempoLabel.setJustificationType (juce::Justification::centredRight);
 
-            selector.setSize (width, 300);
-            setSize (width, selector.getHeight() + rowSpace);
+            selector.setSize (panelWidth, 300);
+            setSize (panelWidth, selector.getHeight() + rowSpace);
         }
 
         void resized() override
@@ -58,8 +60,6 @@ namespace
         }
 
     private:
-        static constexpr int width = 560, rowGap = 8, rowHeight = 28, rowSpace = rowGap + rowHeight + rowGap;
-
         juce::AudioDeviceSelectorComponent selector;
         juce::Slider tempoSlider;
         juce::Label tempoLabel;
@@ -84,5 +84,14 @@ void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    auto* panel = options.content.get();
+
+    // The toolkit sizes and centres the window before it switches to the
+    // native title bar, whose frame it measures only then: fit and centre
+    // the window again, so that the panel keeps its width and sits centred.
+    if (auto* dialog = options.launchAsync())
+    {
+        dialog->setContentComponentSize (panelWidth, panel->getHeight());
+        dialog->centreAroundComponent (componentToCentreAround, dialog->getWidth(), dialog->getHeight());
+    }
 }
