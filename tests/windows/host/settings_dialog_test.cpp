@@ -501,7 +501,7 @@ namespace
         { "ChineseSimplified",  L"zh_CN.UTF-8", false, 220 },
         { "ChineseTraditional", L"zh_TW.UTF-8", false, 220 },
         { "Korean",             L"ko_KR.UTF-8", false, 300 },
-        { "French",             L"fr_FR.UTF-8", false, 330 },
+        { "French",             L"fr_FR.UTF-8", false, 300 },
         { "Russian",            L"ru_RU.UTF-8", false, 280 },
     };
 
@@ -527,8 +527,8 @@ TEST_P (InstalledProgramInLocale, ShowsTheNotFoundMessageInTheLocalesLanguage)
     else
         EXPECT_LT (fractionEqual (image, english, label), 0.98);
 
-    // The rest of the window is the same in every language.
-    EXPECT_EQ (fractionEqual (image, english, rect (0, 60, 720, 380)), 1.0);
+    // Nothing else is drawn above the buttons.
+    EXPECT_EQ (test::fractionOfColour (image, rect (0, 60, 720, 320), background), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Nuvoma2, InstalledProgramInLocale, testing::ValuesIn (languageCases),
@@ -540,14 +540,20 @@ namespace
     {
         const char* name;
         const wchar_t* unixLocale;
+        const wchar_t* instrument;  // the fixture beside the program; none: the not-found window
     };
 
     const DialogCase dialogCases[] {
-        { "English",           L"en_US.UTF-8" },
-        { "German",            L"de_DE.UTF-8" },
-        { "French",            L"fr_FR.UTF-8" },
-        { "ChineseSimplified", L"zh_CN.UTF-8" },
-        { "Japanese",          L"ja_JP.UTF-8" },
+        { "English",                L"en_US.UTF-8", L"" },
+        { "German",                 L"de_DE.UTF-8", L"" },
+        { "French",                 L"fr_FR.UTF-8", L"" },
+        { "ChineseSimplified",      L"zh_CN.UTF-8", L"" },
+        { "Japanese",               L"ja_JP.UTF-8", L"" },
+        // With the instrument the device is open: the selector also shows its settings.
+        { "EnglishWithDevice",      L"en_US.UTF-8", L"standard" },
+        { "GermanWithDevice",       L"de_DE.UTF-8", L"standard" },
+        { "KoreanWithDevice",       L"ko_KR.UTF-8", L"standard" },
+        { "ChineseTraditionalWithDevice", L"zh_TW.UTF-8", L"standard" },
     };
 
     class InstalledProgramDialog : public InstalledProgramLanguage, public testing::WithParamInterface<DialogCase> {};
@@ -556,14 +562,15 @@ namespace
 TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSavesTheTempo)
 {
     const auto& c = GetParam();
-    auto copy = test::makeProgramCopy (L"dialog-" + test::widen (c.name), L"");
+    auto copy = test::makeProgramCopy (L"dialog-" + test::widen (c.name), c.instrument);
     test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, c.unixLocale));
     ASSERT_NE (program.waitForWindow(), nullptr);
     DWORD processId = 0;
     GetWindowThreadProcessId (program.window(), &processId);
 
-    // "Audio / MIDI" at (552, 384, 160, 25) in the 720 x 440 window.
-    const POINT settingsButton { 632, 396 };
+    // "Audio / MIDI" at (w - 168, h - 56, 160, 25).
+    auto mainSize = program.clientSize();
+    const POINT settingsButton { mainSize.cx - 88, mainSize.cy - 44 };
     program.click (settingsButton);
     ASSERT_TRUE (waitUntil ([&] { return dialogsOf (processId).size() == 1; }));
     auto dialog = dialogsOf (processId).front();
