@@ -70,7 +70,7 @@ namespace
 }
 
 //==============================================================================
-void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
+juce::DialogWindow* launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
                                 double tempo,
                                 std::function<void (double)> onTempoChange,
                                 juce::Component* componentToCentreAround)
@@ -89,9 +89,13 @@ void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
     // The toolkit sizes and centres the window before it switches to the
     // native title bar, whose frame it measures only then: fit and centre
     // the window again, so that the panel keeps its width and sits centred.
-    if (auto* dialog = options.launchAsync())
+    auto* dialog = options.launchAsync();
+
+    if (dialog != nullptr)
     {
         dialog->setContentComponentSize (panelWidth, panel->getHeight());
         dialog->centreAroundComponent (componentToCentreAround, dialog->getWidth(), dialog->getHeight());
     }
+
+    return dialog;
 }

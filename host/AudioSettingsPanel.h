@@ -11,10 +11,10 @@
     the device manager at once, and every change of the tempo is passed to
     onTempoChange at once; there is nothing to confirm.
 
-    The dialog is modal and returns at once; it deletes itself when it is
-    closed. The device manager must outlive it.
+    The dialog is modal; this returns it at once, and it deletes itself when
+    it is closed. The device manager must outlive it.
 */
-void launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
+juce::DialogWindow* launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
                                 double tempo,
                                 std::function<void (double)> onTempoChange,
                                 juce::Component* componentToCentreAround);

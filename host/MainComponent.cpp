@@ -108,6 +108,10 @@ MainComponent::MainComponent (juce::AudioPluginFormatManager& formatManager)
 
 MainComponent::~MainComponent()
 {
+    // An open settings dialog works on the device manager, so it goes first
+    // (the run can end while it is open, as when Windows ends the session).
+    delete settingsDialog.getComponent();
+
     stopTimer();
     deviceManager.removeMidiInputDeviceCallback ({}, this);
     deviceManager.removeAudioCallback (&player);
@@ -240,5 +244,5 @@ void MainComponent::audioSettings()
             safeThis->player.clock.setBpm (value);
     };
 
-    launchAudioSettingsDialog (deviceManager, player.clock.bpm.load(), std::move (applyTempo), this);
+    settingsDialog = launchAudioSettingsDialog (deviceManager, player.clock.bpm.load(), std::move (applyTempo), this);
 }

@@ -9,8 +9,9 @@
 // Then the real Nuvoma2.exe, started under Wine with several user locales:
 // the not-found window shows the message in the locale's language (English
 // for a language without a text), and the dialog opens once, changes the
-// tempo, closes with Escape and leaves the tempo in "tempo.txt". Screenshots
-// of both are kept in the scratch folder's "screenshots" folder.
+// tempo, closes with Escape and leaves the tempo in "tempo.txt", and a run
+// that Windows ends while the dialog is open ends cleanly. Screenshots of the
+// windows and dialogs are kept in the scratch folder's "screenshots" folder.
 
 #include "LocaleSupport.h"
 #include "MainComponentAccess.h"
@@ -100,10 +101,7 @@ namespace
 
         void TearDown() override
         {
-            if (auto* dialog = currentDialog())
-                delete dialog;
-
-            window = nullptr;
+            window = nullptr;   // with a dialog still open
             juce::LocalisedStrings::setCurrentMappings (nullptr);
             test::clearSettings();
         }
@@ -448,7 +446,9 @@ namespace
         return equal / (double) area.getWidth() / (double) area.getHeight();
     }
 
-    class InstalledProgramLanguage : public testing::Test
+    /** The real program, started alone or with the standard fixture in a
+        locale; the settings folder is empty before and after. */
+    class InstalledLocalisedProgram : public testing::Test
     {
     protected:
         void SetUp() override      { test::removeInstallations(); test::clearSettings(); }
@@ -505,7 +505,7 @@ namespace
         { "Russian",            L"ru_RU.UTF-8", false, 280 },
     };
 
-    class InstalledProgramInLocale : public InstalledProgramLanguage, public testing::WithParamInterface<LanguageCase> {};
+    class InstalledProgramInLocale : public InstalledLocalisedProgram, public testing::WithParamInterface<LanguageCase> {};
 }
 
 TEST_P (InstalledProgramInLocale, ShowsTheNotFoundMessageInTheLocalesLanguage)
@@ -556,7 +556,7 @@ namespace
         { "ChineseTraditionalWithDevice", L"zh_TW.UTF-8", L"standard" },
     };
 
-    class InstalledProgramDialog : public InstalledProgramLanguage, public testing::WithParamInterface<DialogCase> {};
+    class InstalledProgramDialog : public InstalledLocalisedProgram, public testing::WithParamInterface<DialogCase> {};
 }
 
 TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSavesTheTempo)
@@ -608,3 +608,31 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
 
 INSTANTIATE_TEST_SUITE_P (Nuvoma2, InstalledProgramDialog, testing::ValuesIn (dialogCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (InstalledLocalisedProgram, EndingTheSessionWithTheDialogOpenEndsCleanlyAndSavesTheTempo)
+{
+    // Windows asks the program to end (as at log-off) while the dialog is open.
+    auto copy = test::makeProgramCopy (L"dialog-end-session", L"standard");
+    test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, L"en_US.UTF-8"));
+    ASSERT_NE (program.waitForWindow(), nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId (program.window(), &processId);
+
+    auto mainSize = program.clientSize();
+    program.click ({ mainSize.cx - 88, mainSize.cy - 44 });
+    ASSERT_TRUE (waitUntil ([&] { return dialogsOf (processId).size() == 1; }));
+    auto dialog = dialogsOf (processId).front();
+    clickIn (dialog, { 364, clientSizeOf (dialog).cy - 22 });
+    Sleep (300);
+
+    auto process = OpenProcess (SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    ASSERT_NE (process, nullptr);
+    PostMessageW (program.window(), WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ (WaitForSingleObject (process, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 1234;
+    GetExitCodeProcess (process, &exitCode);
+    CloseHandle (process);
+
+    EXPECT_EQ (exitCode, 0u);
+    EXPECT_EQ (test::readFile (test::settingsFile (L"tempo.txt")), std::optional<std::string> ("120.1"));
+}
