@@ -101,7 +101,7 @@ namespace
 
         void TearDown() override
         {
-            window = nullptr;   // with a dialog still open
+            window = nullptr;   // and with it a dialog still open
             juce::LocalisedStrings::setCurrentMappings (nullptr);
             test::clearSettings();
         }
