@@ -84,18 +84,16 @@ juce::DialogWindow* launchAudioSettingsDialog (juce::AudioDeviceManager& deviceM
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
+
     auto* panel = options.content.get();
 
-    // The toolkit sizes and centres the window before it switches to the
-    // native title bar, whose frame it measures only then: fit and centre
-    // the window again, so that the panel keeps its width and sits centred.
-    auto* dialog = options.launchAsync();
-
-    if (dialog != nullptr)
-    {
-        dialog->setContentComponentSize (panelWidth, panel->getHeight());
-        dialog->centreAroundComponent (componentToCentreAround, dialog->getWidth(), dialog->getHeight());
-    }
+    // What launchAsync does, with one step between: the toolkit sizes and
+    // centres the window before it switches to the native title bar, so the
+    // window is fitted to the panel and centred again before it is shown.
+    auto* dialog = options.create();
+    dialog->setContentComponentSize (panelWidth, panel->getHeight());
+    dialog->centreAroundComponent (componentToCentreAround, dialog->getWidth(), dialog->getHeight());
+    dialog->enterModalState (true, nullptr, true);
 
     return dialog;
 }

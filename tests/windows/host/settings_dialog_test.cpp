@@ -223,7 +223,7 @@ TEST_F (InstalledSettingsDialog, TheTempoRowStartsAtTheCurrentTempoAndCoversItsR
     }
 }
 
-TEST_F (InstalledSettingsDialog, EveryTempoChangeReachesThePlayHeadAtOnceAndTypedValuesClamp)
+TEST_F (InstalledSettingsDialog, EveryTempoChangeReachesThePlayHeadAtOnceAndIsSavedAtExit)
 {
     openWindow();
     auto d = openDialog();
@@ -265,18 +265,9 @@ TEST_F (InstalledSettingsDialog, EveryTempoChangeReachesThePlayHeadAtOnceAndType
     ASSERT_NE (again.slider, nullptr);
     EXPECT_NEAR (again.slider->getValue(), 250.5, 1e-9);
     ASSERT_TRUE (pressEscape (again));
-}
-
-TEST_F (InstalledSettingsDialog, ATempoChangeOutlivesTheDialogAndIsSavedAtExit)
-{
-    openWindow();
-    auto d = openDialog();
-    ASSERT_NE (d.slider, nullptr);
-    d.slider->setValue (133.3, juce::sendNotificationSync);
-    ASSERT_TRUE (pressEscape (d));
 
     window = nullptr;
-    EXPECT_EQ (test::readFile (test::settingsFile (L"tempo.txt")), std::optional<std::string> ("133.3"));
+    EXPECT_EQ (test::readFile (test::settingsFile (L"tempo.txt")), std::optional<std::string> ("250.5"));
 }
 
 TEST_F (InstalledSettingsDialog, ThePanelFollowsTheSelectorsHeightAndTheDialogFollowsThePanel)
@@ -474,6 +465,40 @@ namespace
             return image;
         }
 
+        /** The middle of "Audio / MIDI", at (w - 168, h - 56, 160, 25) in the program's window. */
+        static POINT settingsButton (test::RunningProgram& program)
+        {
+            auto size = program.clientSize();
+            return { size.cx - 88, size.cy - 44 };
+        }
+
+        /** Clicks "Audio / MIDI" and waits for the program's one dialog; null if none came. */
+        static HWND openSettingsDialog (test::RunningProgram& program)
+        {
+            program.click (settingsButton (program));
+
+            if (! waitUntil ([&] { return dialogsOf (processOf (program)).size() == 1; }))
+                return nullptr;
+
+            return dialogsOf (processOf (program)).front();
+        }
+
+        /** Clicks the tempo's increment button: the row sits 36 pixels above
+            the bottom, the slider at x 176 is a 90-pixel text box, then the
+            decrement and increment buttons. */
+        static void incrementTempo (HWND dialog)
+        {
+            clickIn (dialog, { 364, clientSizeOf (dialog).cy - 22 });
+            Sleep (300);
+        }
+
+        static DWORD processOf (test::RunningProgram& program)
+        {
+            DWORD processId = 0;
+            GetWindowThreadProcessId (program.window(), &processId);
+            return processId;
+        }
+
         juce::Image englishWindow()
         {
             static juce::Image english;
@@ -565,15 +590,9 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
     auto copy = test::makeProgramCopy (L"dialog-" + test::widen (c.name), c.instrument);
     test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, c.unixLocale));
     ASSERT_NE (program.waitForWindow(), nullptr);
-    DWORD processId = 0;
-    GetWindowThreadProcessId (program.window(), &processId);
-
-    // "Audio / MIDI" at (w - 168, h - 56, 160, 25).
-    auto mainSize = program.clientSize();
-    const POINT settingsButton { mainSize.cx - 88, mainSize.cy - 44 };
-    program.click (settingsButton);
-    ASSERT_TRUE (waitUntil ([&] { return dialogsOf (processId).size() == 1; }));
-    auto dialog = dialogsOf (processId).front();
+    auto processId = processOf (program);
+    auto dialog = openSettingsDialog (program);
+    ASSERT_NE (dialog, nullptr);
 
     // Fixed size: no sizing frame, no maximise button.
     auto style = GetWindowLongW (dialog, GWL_STYLE);
@@ -586,15 +605,12 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
     EXPECT_GT (test::fractionOfColour (image, image.getBounds(), background), 0.5);
 
     // The main window is blocked: clicking its button again opens no second dialog.
-    program.click (settingsButton);
-    program.click (settingsButton);
-    test::pumpMessages (500);
+    program.click (settingsButton (program));
+    program.click (settingsButton (program));
+    Sleep (500);
     EXPECT_EQ (dialogsOf (processId).size(), 1u);
 
-    // The tempo row sits 36 pixels above the bottom; the slider at x 176 is
-    // a 90-pixel text box, then its decrement and increment buttons.
-    clickIn (dialog, { 364, size.cy - 22 });
-    Sleep (300);
+    incrementTempo (dialog);
 
     PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
@@ -615,17 +631,11 @@ TEST_F (InstalledLocalisedProgram, EndingTheSessionWithTheDialogOpenEndsCleanlyA
     auto copy = test::makeProgramCopy (L"dialog-end-session", L"standard");
     test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, L"en_US.UTF-8"));
     ASSERT_NE (program.waitForWindow(), nullptr);
-    DWORD processId = 0;
-    GetWindowThreadProcessId (program.window(), &processId);
+    auto dialog = openSettingsDialog (program);
+    ASSERT_NE (dialog, nullptr);
+    incrementTempo (dialog);
 
-    auto mainSize = program.clientSize();
-    program.click ({ mainSize.cx - 88, mainSize.cy - 44 });
-    ASSERT_TRUE (waitUntil ([&] { return dialogsOf (processId).size() == 1; }));
-    auto dialog = dialogsOf (processId).front();
-    clickIn (dialog, { 364, clientSizeOf (dialog).cy - 22 });
-    Sleep (300);
-
-    auto process = OpenProcess (SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    auto process = OpenProcess (SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processOf (program));
     ASSERT_NE (process, nullptr);
     PostMessageW (program.window(), WM_QUERYENDSESSION, 0, 0);
     EXPECT_EQ (WaitForSingleObject (process, 30000), WAIT_OBJECT_0);
