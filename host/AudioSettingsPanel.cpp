@@ -1,9 +1,10 @@
 #include "AudioSettingsPanel.h"
 
-const char* const audioSettingsDialogTitle = "Nuvoma2 \xc2\xb7 Audio / MIDI";
-
 namespace
 {
+    // "Nuvoma2 · Audio / MIDI", with the middle dot U+00B7.
+    const char* const dialogTitle = "Nuvoma2 \xc2\xb7 Audio / MIDI";
+
     constexpr int panelWidth = 560, rowGap = 8, rowHeight = 28, rowSpace = rowGap + rowHeight + rowGap;
 
     //==============================================================================
@@ -71,12 +72,12 @@ namespace
 
 //==============================================================================
 juce::DialogWindow* launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
-                                double tempo,
-                                std::function<void (double)> onTempoChange,
-                                juce::Component* componentToCentreAround)
+                                               double tempo,
+                                               std::function<void (double)> onTempoChange,
+                                               juce::Component* componentToCentreAround)
 {
     juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = juce::String::fromUTF8 (audioSettingsDialogTitle);
+    options.dialogTitle = juce::String::fromUTF8 (dialogTitle);
     options.dialogBackgroundColour = juce::Colour (0xff1a1b1b);
     options.content.setOwned (new AudioSettingsPanel (deviceManager, tempo, std::move (onTempoChange)));
     options.componentToCentreAround = componentToCentreAround;

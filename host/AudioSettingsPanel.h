@@ -15,9 +15,6 @@
     it is closed. The device manager must outlive it.
 */
 juce::DialogWindow* launchAudioSettingsDialog (juce::AudioDeviceManager& deviceManager,
-                                double tempo,
-                                std::function<void (double)> onTempoChange,
-                                juce::Component* componentToCentreAround);
-
-/** The dialog's title. */
-extern const char* const audioSettingsDialogTitle;
+                                               double tempo,
+                                               std::function<void (double)> onTempoChange,
+                                               juce::Component* componentToCentreAround);

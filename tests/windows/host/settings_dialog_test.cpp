@@ -485,11 +485,11 @@ namespace
 
         /** Clicks the tempo's increment button: the row sits 36 pixels above
             the bottom, the slider at x 176 is a 90-pixel text box, then the
-            decrement and increment buttons. */
+            decrement and increment buttons. The program takes the posted
+            messages in order, so what is posted next comes after the click. */
         static void incrementTempo (HWND dialog)
         {
             clickIn (dialog, { 364, clientSizeOf (dialog).cy - 22 });
-            Sleep (300);
         }
 
         static DWORD processOf (test::RunningProgram& program)
