@@ -2,6 +2,7 @@
 #include "InstrumentLoader.h"
 #include "MainWindow.h"
 #include "SelfTest.h"
+#include "Translations.h"
 
 namespace
 {
@@ -58,6 +59,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        installTranslations();
         setDefaultColours();
         formatManager.addFormat (new juce::VST3PluginFormat());
 

@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "AudioSettingsPanel.h"
 #include "InstrumentLoader.h"
 #include "SettingsFiles.h"
 
@@ -107,6 +108,10 @@ MainComponent::MainComponent (juce::AudioPluginFormatManager& formatManager)
 
 MainComponent::~MainComponent()
 {
+    // An open settings dialog works on the device manager, so it goes first
+    // (the run can end while it is open, as when Windows ends the session).
+    delete settingsDialog.getComponent();
+
     stopTimer();
     deviceManager.removeMidiInputDeviceCallback ({}, this);
     deviceManager.removeAudioCallback (&player);
@@ -232,5 +237,12 @@ void MainComponent::panic()
 
 void MainComponent::audioSettings()
 {
-    // Opens nothing yet: the audio/MIDI settings dialog plugs in here.
+    // The dialog may outlive this component; tempo changes then go nowhere.
+    auto applyTempo = [safeThis = juce::Component::SafePointer<MainComponent> (this)] (double value)
+    {
+        if (safeThis != nullptr)
+            safeThis->player.clock.setBpm (value);
+    };
+
+    settingsDialog = launchAudioSettingsDialog (deviceManager, player.clock.bpm.load(), std::move (applyTempo), this);
 }

@@ -71,6 +71,7 @@ private:
     juce::Label messageLabel;
     int editorBaseWidth = 1024, editorBaseHeight = 865;
     juce::uint32 timerTicks = 0;
+    juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
 
     // Gives the in-process tests a view of the members.
     friend struct MainComponentAccess;

@@ -19,7 +19,7 @@ pcm.!default {
 }
 ASOUND
 
-stamp=$WINEPREFIX/.nuvoma-prefix-v1
+stamp=$WINEPREFIX/.nuvoma-prefix-v2
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$WINEPREFIX"
@@ -27,10 +27,13 @@ mkdir -p "$WINEPREFIX"
 WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
 timeout 120 "$WINESERVER" -w
 
-# Debian's Wine does not find its own fonts.
+# Debian's Wine does not find its own fonts. WenQuanYi Micro Hei gives the
+# Chinese, Japanese and Korean glyphs: Wine picks it for a font name it lacks
+# when the locale's character set needs them.
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"
-for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf; do
+for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf \
+         /usr/share/fonts/truetype/wqy/wqy-microhei.ttc; do
   [ -e "$f" ] && ln -sf "$f" "$fonts/"
 done
 

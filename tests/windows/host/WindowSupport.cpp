@@ -122,6 +122,12 @@ namespace test
         }
     }
 
+    RunningProgram::RunningProgram (HANDLE startedProcess)
+        : process (startedProcess), windowProcess (startedProcess),
+          windowProcessId (startedProcess != nullptr ? GetProcessId (startedProcess) : 0)
+    {
+    }
+
     RunningProgram::~RunningProgram()
     {
         for (auto* handle : { windowProcess, process })

@@ -42,6 +42,8 @@ namespace test
             desktop of that size (explorer /desktop). */
         RunningProgram (const std::wstring& exe, const std::vector<std::wstring>& arguments,
                         const std::wstring& workingFolder, std::optional<SIZE> desktopSize = {});
+        /** Takes over a program that was started otherwise (may be null). */
+        explicit RunningProgram (HANDLE startedProcess);
         ~RunningProgram();
 
         bool started() const        { return process != nullptr; }
