@@ -154,6 +154,8 @@ private:
     bool landerFlying() const;
     void repaint();
     void killFrameTimer();
+
+    bool closing = false; // inside close(), which destroys the window itself
     Clock::time_point now() const;
 
     static std::uint32_t freshSeed();

@@ -197,6 +197,28 @@ TEST_F(GameWindowTest, ClicksRunTheCommandPressedAndReleasedOver)
     EXPECT_EQ(log(), concat({start, pick(6)}));
 }
 
+TEST_F(GameWindowTest, QuickSecondPressesArriveAsDoubleClicksAndStillPress)
+{
+    // The window class has CS_DBLCLKS: the second press of a fast double tap
+    // comes as WM_LBUTTONDBLCLK instead of WM_LBUTTONDOWN.
+    openWindow(1);
+    const CanvasPoint thrust = centreOf(commandId::landerThrust);
+    click(thrust.x, thrust.y);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, pixelOf(thrust.x, thrust.y));
+    EXPECT_TRUE(window->run.lander.thrust);
+    EXPECT_EQ(GetCapture(), window->hwnd);
+    release(thrust.x, thrust.y);
+    EXPECT_EQ(log(), concat({start, controls(4), controls(0), controls(4), controls(0)}));
+
+    // The primary button pressed twice quickly: pause, then resume.
+    const CanvasPoint primary = centreOf(commandId::primary);
+    click(primary.x, primary.y);
+    EXPECT_EQ(status(), 2);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, pixelOf(primary.x, primary.y));
+    release(primary.x, primary.y);
+    EXPECT_EQ(status(), 1);
+}
+
 TEST_F(GameWindowTest, HoverFollowsTheMouse)
 {
     openWindow(1);

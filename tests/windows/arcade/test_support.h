@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,36 @@ std::wstring windowClassName(HWND window);
 std::wstring windowTitle(HWND window);
 // Visible top-level game windows of this thread.
 std::vector<HWND> gameWindowsOfThisThread();
+
+// Pumps this thread's messages until the condition holds or the time is up;
+// the condition's last value.
+bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds = 20000);
+// Waits (bounded) until GetTickCount64 has moved on.
+void waitForALaterTickCount();
+
+// While it lives, a hook on this thread answers every message box at once
+// (OK) and keeps its text, and, when asked, refuses to create game windows
+// (so that opening one fails as it would for want of resources).
+class DialogWatch {
+public:
+    DialogWatch();
+    ~DialogWatch();
+    DialogWatch(const DialogWatch&) = delete;
+    DialogWatch& operator=(const DialogWatch&) = delete;
+
+    std::vector<std::wstring> messages; // texts of the boxes answered
+    bool refuseGameWindows = false;
+
+private:
+    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK handle = nullptr;
+};
+
+// While it lives, every operator new of this thread throws std::bad_alloc.
+struct FailingAllocations {
+    FailingAllocations();
+    ~FailingAllocations();
+};
 
 // Cue codes pushed to a player since a mark, and the mark now.
 struct SoundPlayerTestAccess {
