@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "gmpi_host.h"
+#include "pastimo_gui.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,75 @@ TEST_F(ModuleTest, DestroyingTheElementClosesItsWindow)
     EXPECT_FALSE(GetClassInfoExW(module->handle(), className.c_str(), &info));
     EXPECT_LT(host.references(), hostWhileOpen);
     EXPECT_EQ(host.references(), 1);
+}
+
+TEST_F(ModuleTest, AGameWindowDestroyedWithItsOwnerOpensOnTheNextChoice)
+{
+    DialogWatch dialogs; // a message box would otherwise block the test
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetActiveWindow(owner);
+    std::unique_ptr<Element> element = createAttached(memoryId);
+    ASSERT_TRUE(element);
+    ASSERT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    std::vector<HWND> games = gameWindowsOfThisThread();
+    ASSERT_EQ(games.size(), 1u);
+    ASSERT_EQ(GetWindow(games[0], GW_OWNER), owner);
+
+    DestroyWindow(owner);
+    pumpPending();
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    ASSERT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_TRUE(dialogs.messages.empty());
+    games = gameWindowsOfThisThread();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(windowTitle(games[0]), L"Nuvoma \u2014 Memory");
+}
+
+TEST_F(ModuleTest, AWindowThatCannotOpenShowsTheMessageAndReturnsZero)
+{
+    DialogWatch dialogs;
+    dialogs.refuseGameWindows = true;
+    std::unique_ptr<Element> element = createAttached(landerId);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_EQ(dialogs.messages, std::vector<std::wstring>{L"The game window could not be opened."});
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    // Nothing is left behind that keeps the next choice from opening.
+    dialogs.refuseGameWindows = false;
+    EXPECT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(gameWindowsOfThisThread().size(), 1u);
+}
+
+TEST(GuiElement, AGameWindowObjectThatCannotBeMadeGivesMinusOne)
+{
+    // The element template built into this program, with pastimo_lib's game
+    // window: the window object's allocation fails.
+    auto* ui = static_cast<gmpi::IMpUserInterface2B*>(PastimoGui<0>::create());
+    ASSERT_NE(ui, nullptr);
+    std::int32_t result = 0;
+    {
+        FailingAllocations failing;
+        result = ui->onContextMenu(7421);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    DialogWatch dialogs;
+    EXPECT_EQ(ui->onContextMenu(7421), 0);
+    pumpPending();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(gameWindowsOfThisThread().size(), 1u);
+    ui->release();
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
 }
 
 TEST_F(ModuleTest, PluginListResourceNamesBothElements)

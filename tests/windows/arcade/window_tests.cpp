@@ -555,6 +555,44 @@ TEST_F(GameWindowTest, CloseAndReopenKeepTheRun)
     EXPECT_EQ(window->hwnd, second);
 }
 
+TEST_F(GameWindowTest, AWindowDestroyedWithItsOwnerPausesAndOpensAgain)
+{
+    // An owner window of this thread, active when the game window opens.
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    SetActiveWindow(owner);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    openWindow(1);
+    ASSERT_EQ(GetWindow(window->hwnd, GW_OWNER), owner);
+    keyDown(VK_UP); // flying with thrust held
+    const HWND first = window->hwnd;
+
+    DestroyWindow(owner); // takes the owned game window with it
+    pumpPending();
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(window->hwnd, nullptr);
+    EXPECT_EQ(status(), 2);
+    EXPECT_EQ(log(), concat({start, controls(4), controls(0)}));
+    EXPECT_EQ(window->editFont, nullptr);
+    EXPECT_EQ(window->editBrush, nullptr);
+
+    // The next choice opens the window, paused with the same run.
+    ASSERT_TRUE(reopenWindow());
+    EXPECT_TRUE(IsWindowVisible(window->hwnd));
+    EXPECT_EQ(status(), 2);
+    keyDown(VK_SPACE);
+    EXPECT_EQ(status(), 1);
+
+    // A close lets go of the class as always.
+    const std::wstring className = window->className;
+    window->close();
+    EXPECT_FALSE(window->classRegistered);
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(window->moduleHandle, className.c_str(), &info));
+}
+
 TEST_F(GameWindowTest, ClosingReleasesHeldLanderControls)
 {
     openWindow(1);
