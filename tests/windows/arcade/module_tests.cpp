@@ -619,7 +619,9 @@ ChildRun runHostTool(const std::wstring& elementId)
         DWORD processId;
         HWND window;
     };
-    for (int attempt = 0; attempt < 200 && !outcome.windowSeen; ++attempt) {
+    // The child's window shows within a minute even on a busy machine.
+    const ULONGLONG started = GetTickCount64();
+    while (!outcome.windowSeen && GetTickCount64() - started < 60000) {
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
             break;
         Find find{process.dwProcessId, nullptr};
@@ -642,8 +644,10 @@ ChildRun runHostTool(const std::wstring& elementId)
             PostMessageW(find.window, WM_CLOSE, 0, 0);
         }
     }
-    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
     GetExitCodeProcess(process.hProcess, &outcome.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

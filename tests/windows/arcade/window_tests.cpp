@@ -1021,3 +1021,59 @@ TEST_F(GameWindowTest, ALanderRunPlayedThroughTheWindowReplays)
     EXPECT_TRUE(types.count(3) == 1 || types.count(4) == 1);
     expectTheReplayAgrees(*window);
 }
+
+//==============================================================================
+TEST_F(GameWindowTest, OpensWithTheCanvasAsClientAreaCentredOnTheWorkArea)
+{
+    for (std::int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        openWindow(kind);
+        RECT client{};
+        GetClientRect(window->hwnd, &client);
+        EXPECT_EQ(client.right, 720);
+        EXPECT_EQ(client.bottom, 650);
+        const LONG_PTR style = GetWindowLongPtrW(window->hwnd, GWL_STYLE);
+        EXPECT_EQ(style & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+        EXPECT_EQ(GetWindowLongPtrW(window->hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+
+        RECT outer{};
+        GetWindowRect(window->hwnd, &outer);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window->hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT& work = monitor.rcWork;
+        const LONG width = outer.right - outer.left;
+        const LONG height = outer.bottom - outer.top;
+        EXPECT_EQ(outer.left, work.left + (work.right - work.left - width) / 2);
+        EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - height) / 2);
+
+        // The smallest size the user can drag it to keeps the whole canvas.
+        MINMAXINFO limits{};
+        SendMessageW(window->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, width);
+        EXPECT_EQ(limits.ptMinTrackSize.y, height);
+        window.reset();
+    }
+}
+
+TEST_F(GameWindowTest, EscapeInTheNicknameFieldGivesTheFocusBack)
+{
+    openWindow(0);
+    finishMemoryRun(*window, 300);
+    window->layoutNicknameEdit();
+    ASSERT_TRUE(IsWindowVisible(window->nicknameEdit));
+    window->focusNicknameEdit();
+    ASSERT_EQ(GetFocus(), window->nicknameEdit);
+    SetWindowTextW(window->nicknameEdit, L"ZOE");
+
+    const HWND field = window->nicknameEdit;
+    PostMessageW(field, WM_KEYDOWN, VK_ESCAPE, 1);
+    pumpPending();
+    EXPECT_EQ(GetFocus(), window->hwnd);
+    // Escape in the field is the field's own: the window stays open.
+    EXPECT_TRUE(IsWindow(window->hwnd));
+    EXPECT_TRUE(IsWindowVisible(field));
+    wchar_t text[64] = {};
+    GetWindowTextW(field, text, 64);
+    EXPECT_STREQ(text, L"ZOE");
+}
