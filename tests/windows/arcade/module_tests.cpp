@@ -464,10 +464,8 @@ TEST_F(ModuleTest, DestroyingTheElementClosesItsWindow)
 TEST_F(ModuleTest, AGameWindowDestroyedWithItsOwnerOpensOnTheNextChoice)
 {
     DialogWatch dialogs; // a message box would otherwise block the test
-    const HWND owner = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND owner = createActiveOwner();
     ASSERT_NE(owner, nullptr);
-    SetActiveWindow(owner);
     std::unique_ptr<Element> element = createAttached(memoryId);
     ASSERT_TRUE(element);
     ASSERT_EQ(element->chooseMenuItem(7421), 0);

@@ -98,6 +98,15 @@ bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds
     }
 }
 
+HWND createActiveOwner()
+{
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (owner != nullptr)
+        SetActiveWindow(owner);
+    return owner;
+}
+
 void waitForALaterTickCount()
 {
     const ULONGLONG before = GetTickCount64();

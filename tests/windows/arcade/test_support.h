@@ -34,6 +34,9 @@ std::vector<HWND> gameWindowsOfThisThread();
 // Pumps this thread's messages until the condition holds or the time is up;
 // the condition's last value.
 bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds = 20000);
+// A plain visible top-level window of this thread, made its active window
+// (so that a game window opened now has it as owner).
+HWND createActiveOwner();
 // Waits (bounded) until GetTickCount64 has moved on.
 void waitForALaterTickCount();
 

@@ -559,10 +559,8 @@ TEST_F(GameWindowTest, CloseAndReopenKeepTheRun)
 TEST_F(GameWindowTest, AWindowDestroyedWithItsOwnerPausesAndOpensAgain)
 {
     // An owner window of this thread, active when the game window opens.
-    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND owner = createActiveOwner();
     ASSERT_NE(owner, nullptr);
-    SetActiveWindow(owner);
     ASSERT_EQ(GetActiveWindow(), owner);
     openWindow(1);
     ASSERT_EQ(GetWindow(window->hwnd, GW_OWNER), owner);
