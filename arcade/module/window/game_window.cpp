@@ -204,22 +204,23 @@ bool GameWindow::open()
         gdiplusToken = token;
     }
 
-    // A window destroyed from outside (with its owner) leaves the class
-    // registered: it is used again.
-    if (!classRegistered) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_DBLCLKS;
-        windowClass.lpfnWndProc = &GameWindow::windowProc;
-        windowClass.hInstance = moduleHandle;
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = className.c_str();
-        if (RegisterClassExW(&windowClass) == 0) {
-            close();
-            return false;
-        }
-        classRegistered = true;
+    // A window destroyed from outside (with its owner) left its class
+    // registered; now that no window of it is left, it can go.
+    if (classRegistered && UnregisterClassW(className.c_str(), moduleHandle))
+        classRegistered = false;
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &GameWindow::windowProc;
+    windowClass.hInstance = moduleHandle;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = className.c_str();
+    if (RegisterClassExW(&windowClass) == 0) {
+        close();
+        return false;
     }
+    classRegistered = true;
 
     HWND owner = GetActiveWindow();
     if (!belongsToThisProcess(owner)) {

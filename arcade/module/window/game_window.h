@@ -154,10 +154,10 @@ private:
     bool landerFlying() const;
     void repaint();
     void killFrameTimer();
-
-    bool closing = false; // inside close(), which destroys the window itself
     Clock::time_point now() const;
 
     static std::uint32_t freshSeed();
     static std::string freshRunId();
+
+    bool closing = false; // inside close(), which destroys the window itself
 };

@@ -609,6 +609,8 @@ ChildRun runHostTool(const std::wstring& elementId)
     std::wstring commandLine = L"\"" + gmpiHostPath() + L"\" \"" + pastimoModulePath() + L"\" \"" + elementId + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    std::wstring desktop = testDesktopName();
+    startup.lpDesktop = desktop.data();
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return outcome;

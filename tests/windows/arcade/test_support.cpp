@@ -198,7 +198,36 @@ void GameOnlineTestAccess::setShared(GameOnline& online, std::uint32_t hash)
 } // namespace bwk::arcade
 
 //==============================================================================
+std::wstring testDesktopName()
+{
+    return L"arcade-tests-" + std::to_wstring(GetCurrentProcessId());
+}
+
 namespace {
+
+// The test program's windows live on a desktop of their own: the foreground
+// window, the focus and the capture of other test programs running at once
+// are another desktop's, and so never take this one's.
+class OwnDesktop final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        desktop = CreateDesktopW(testDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(desktop, nullptr);
+        ASSERT_TRUE(SetThreadDesktop(desktop));
+    }
+
+    void TearDown() override
+    {
+        if (desktop != nullptr)
+            CloseDesktop(desktop);
+    }
+
+private:
+    HDESK desktop = nullptr;
+};
+
+::testing::Environment* const ownDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
 LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                   DWORD_PTR data)

@@ -22,6 +22,10 @@ std::wstring windowsPath(const char* unixPath);
 std::wstring pastimoModulePath();
 std::wstring gmpiHostPath();
 
+// The desktop that this program's windows live on (child processes are
+// started on it too).
+std::wstring testDesktopName();
+
 // Dispatches everything queued for this thread.
 void pumpPending();
 
