@@ -49,18 +49,60 @@ cmake --build "$build/native-tsan" -j "$jobs" --target native-tests
 ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --timeout 600 -R '^Online'
 
 stage "test windows"
-# One wineserver for the whole run, bound to the Xvfb display; every test is
-# bounded by ctest's timeout.
+# Each Windows test program runs on a display and in a Wine prefix of its own
+# (one Xvfb and one wineserver each, the prefix a fresh copy of the build's), so
+# that no program's windows cover, take the focus from or show up in the screen
+# pixels read by another's. The host program is one group; everything else
+# (the arcade program, the replay and import checks) the other. The groups run
+# at once; each test is bounded by ctest's timeout.
 export root build jobs
-timeout 3000 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  set -e
-  "$WINESERVER" -k 2>/dev/null || true
-  "$WINESERVER" -p >/dev/null 2>&1 </dev/null
-  # The first Wine process starts the prefix'"'"'s services, which then live as
-  # long as the wineserver: start them with no pipes for them to hold open.
-  timeout 120 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
-  status=0
-  ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --timeout 300 || status=$?
-  "$WINESERVER" -k 2>/dev/null || true
-  exit $status'
+# ctest discovers the gtest cases of both programs when it starts: once here,
+# so that the two runs below only read the lists.
+windows_display() { # starts an Xvfb on a free display; sets display and xvfb_pid
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 </dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 300); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  display=:$(tr -d '[:space:]' < "$fdfile")
+  rm -f "$fdfile"
+  [ "$display" != ":" ] || { echo "Xvfb did not start"; kill "$xvfb_pid"; return 1; }
+}
+windows_group() { # name, ctest selection...: runs the selection on its own display and prefix
+  local name=$1 display xvfb_pid status=0
+  shift
+  local prefix=$build/wine-prefix-$name
+  rm -rf "$prefix"
+  cp -a --reflink=auto "$WINEPREFIX" "$prefix"
+  windows_display || return 1
+  DISPLAY=$display WINEPREFIX=$prefix timeout 3000 bash -c '
+    "$WINESERVER" -k 2>/dev/null || true
+    "$WINESERVER" -p >/dev/null 2>&1 </dev/null
+    # The first Wine process starts the prefix'"'"'s services, which then live as
+    # long as the wineserver: start them with no pipes for them to hold open.
+    timeout 120 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+    status=0
+    ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+    "$WINESERVER" -k 2>/dev/null || true
+    exit $status' windows-tests "$@" || status=$?
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  return $status
+}
+"$WINESERVER" -k 2>/dev/null || true
+windows_display
+status=0
+DISPLAY=$display timeout 600 ctest --test-dir "$build/windows" -N >/dev/null || status=$?
+timeout 60 "$WINESERVER" -w || true # the prefix is copied next: let its server end
+kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true
+[ "$status" -eq 0 ] || { echo "== listing the windows tests failed"; exit 1; }
+logs=$(mktemp -d)
+windows_group host -L host > "$logs/host.txt" 2>&1 & host_pid=$!
+windows_group arcade -LE host > "$logs/arcade.txt" 2>&1 & arcade_pid=$!
+status=0
+wait "$host_pid" || status=1
+wait "$arcade_pid" || status=1
+cat "$logs/host.txt" "$logs/arcade.txt"
+rm -rf "$logs"
+[ "$status" -eq 0 ] || { echo "== windows tests failed"; exit 1; }
 stage ""

@@ -115,7 +115,7 @@ TEST(GameRunConstruction, SeedZeroBecomesOneAndTheFirstBoardUsesItsSuccessor)
 {
     const GameRun run(GameRun::memoryGame, 0);
     EXPECT_EQ(run.seed, 1u);
-    EXPECT_EQ(run.rngState, lcgNext(1));
+    EXPECT_EQ(run.rngState, 1015568748u); // 1664525 + 1013904223
     MemoryState expected;
     expected.dealBoard(lcgNext(1), 0);
     EXPECT_EQ(run.memory.faces, expected.faces);
@@ -263,7 +263,7 @@ TEST(GameRunReset, AutostartLogsOneStart)
     EXPECT_EQ(run.frames, 0u);
     EXPECT_TRUE(run.replayValid);
     // The start drew the second generator value.
-    EXPECT_EQ(run.rngState, lcgNext(lcgNext(1)));
+    EXPECT_EQ(run.rngState, 1586005467u);
 
     GameRun lander(GameRun::landerGame, 3);
     lander.recording = false;
@@ -316,7 +316,7 @@ TEST(GameRunCommands, RetryWorksInEveryStatus)
     GameRun idle(GameRun::memoryGame, 11);
     EXPECT_TRUE(idle.recordAndApply(command::retry, 0));
     EXPECT_EQ(idle.memory.status, 1);
-    EXPECT_EQ(idle.rngState, lcgNext(lcgNext(11)));
+    EXPECT_EQ(idle.rngState, 1186735221u);
 
     GameRun playing = memoryPlaying();
     playing.memory.levelStartScore = 300;

@@ -12,7 +12,6 @@ namespace {
 
 using bwk::arcade::LanderState;
 using bwk::arcade::TerrainPoint;
-using bwk::arcade::landerMissions;
 
 constexpr double kSubStep = LanderState::subStep;
 
@@ -95,20 +94,21 @@ TEST(LanderTerrain, LaterMissionsRaiseRidges)
 
     const LanderState three = flying(3);
     EXPECT_EQ(heightAt(three, 360), 176.0);
-    EXPECT_EQ(heightAt(three, 300), 258.0 + (37 * 5 + 19 * 3) % 49);
+    EXPECT_EQ(heightAt(three, 300), 304.0);
 
     const LanderState four = flying(4);
     EXPECT_EQ(heightAt(four, 300), 205.0);
     EXPECT_EQ(heightAt(four, 360), 176.0);
     EXPECT_EQ(heightAt(four, 420), 205.0);
 
+    // The pad's two ends, at height 290, for each mission.
+    const double padEnds[6][2] = {{495, 615}, {122, 228}, {503, 597}, {129, 211}, {513, 587}, {147, 213}};
     for (std::int32_t m = 0; m < 6; ++m) {
         const LanderState l = flying(m);
         for (std::size_t i = 1; i < l.terrain.size(); ++i)
             EXPECT_LT(l.terrain[i - 1].x, l.terrain[i].x) << "mission " << m;
-        const double half = landerMissions[static_cast<std::size_t>(m)].padWidth * 0.5;
-        EXPECT_EQ(heightAt(l, landerMissions[static_cast<std::size_t>(m)].padX - half), 290.0);
-        EXPECT_EQ(heightAt(l, landerMissions[static_cast<std::size_t>(m)].padX + half), 290.0);
+        EXPECT_EQ(heightAt(l, padEnds[m][0]), 290.0) << "mission " << m;
+        EXPECT_EQ(heightAt(l, padEnds[m][1]), 290.0) << "mission " << m;
     }
 }
 
@@ -186,15 +186,14 @@ TEST(LanderEngine, TheLastDropPushesProportionally)
     l.fuel = 0.01;
     l.thrust = true;
     l.step(kSubStep);
-    const double a = std::min(0.01 / (6.5 * kSubStep), 1.0) * 50.0;
+    // 0.01 of the 0.0361 a full sub-step burns: 27.69 of the 50 units of push.
     EXPECT_TRUE(l.thrusting);
     EXPECT_EQ(l.fuel, 0.0);
-    EXPECT_EQ(l.vy, (18.0 - a) * kSubStep);
+    EXPECT_EQ(l.vy, 0.023076923076923085);
 
-    const double vy = l.vy;
     l.step(kSubStep);
     EXPECT_FALSE(l.thrusting);
-    EXPECT_EQ(l.vy, 18.0 * kSubStep + vy);
+    EXPECT_EQ(l.vy, 0.12307692307692308);
 }
 
 TEST(LanderEngine, FullThrustBurnsAndPushesAlongTheTilt)
@@ -202,8 +201,8 @@ TEST(LanderEngine, FullThrustBurnsAndPushesAlongTheTilt)
     LanderState l = flying(0);
     l.thrust = true;
     l.step(kSubStep);
-    EXPECT_EQ(l.fuel, 100.0 - 6.5 * kSubStep);
-    EXPECT_EQ(l.vy, (18.0 - 50.0) * kSubStep);
+    EXPECT_EQ(l.fuel, 99.96388888888889);
+    EXPECT_EQ(l.vy, -0.17777777777777778);
     EXPECT_EQ(l.vx, 8.0);
 }
 
@@ -217,7 +216,7 @@ TEST(LanderRotation, ControlsTurnCancelAndClamp)
 
     l.right = false;
     l.step(kSubStep);
-    EXPECT_EQ(l.angle, 0.3 - 1.4 * kSubStep);
+    EXPECT_EQ(l.angle, 0.2922222222222222);
 
     l.left = false;
     l.right = true;
@@ -263,17 +262,19 @@ TEST(LanderWind, GustsFollowTheFlightTime)
 
     LanderState l = flying(4);
     l.time = 1.7;
-    const double expected = 1.7 + (0.65 * std::sin(1.3 * 1.7) + 0.35 * std::sin(2.7 * 1.7)) * 2.8;
-    EXPECT_NEAR(l.currentWind(), expected, 1e-14);
+    EXPECT_NEAR(l.currentWind(), 2.188009923907516, 1e-12);
 
-    // The step pushes with the wind at the new time.
-    const double vx = l.vx;
+    // The step pushes with the wind at the new time (2.1784 at 1.70556 s).
+    EXPECT_EQ(l.vx, 12.0);
     l.step(kSubStep);
-    EXPECT_NEAR(l.vx, vx + l.currentWind() * kSubStep, 1e-12);
+    EXPECT_NEAR(l.vx, 12.012102474188909, 1e-12);
 }
 
 // The touchdown cases use a step of 2^-8 s, so that speeds add up exactly.
 constexpr double kTouchStep = 0.00390625;
+
+// Where the craft is after the step: x (unchecked under wind), y and vy.
+constexpr double kWindy = -1.0;
 
 struct TouchdownCase {
     const char* name;
@@ -281,6 +282,7 @@ struct TouchdownCase {
     double x, y, vx, vy, angle;
     std::int32_t status;
     const char* message;
+    double endX, endY, endVy;
 };
 
 class LanderTouchdown : public testing::TestWithParam<TouchdownCase> {};
@@ -299,20 +301,16 @@ TEST_P(LanderTouchdown, JudgesTheContact)
     EXPECT_EQ(l.status, c.status);
     EXPECT_EQ(l.message, c.message);
     EXPECT_FALSE(l.left || l.right || l.thrust || l.thrusting);
+    EXPECT_EQ(l.y, c.endY);
+    EXPECT_EQ(l.vy, c.endVy);
     if (c.status == 3) {
-        EXPECT_EQ(l.y, 272.0);
         EXPECT_EQ(l.vx, 0.0);
-        EXPECT_EQ(l.vy, 0.0);
         EXPECT_EQ(l.angle, 0.0);
     } else {
-        // Crashed: where the step left it.
-        const double vy = l.mission().gravity * kTouchStep + c.vy;
-        EXPECT_EQ(l.vy, vy);
-        EXPECT_EQ(l.y, vy * kTouchStep + c.y);
-        EXPECT_EQ(l.angle, c.angle);
+        EXPECT_EQ(l.angle, c.angle); // crashed: as the step left it
     }
-    if (l.mission().wind == 0.0 && l.mission().gust == 0.0) {
-        EXPECT_EQ(l.x, c.vx * kTouchStep + c.x); // landing leaves x alone
+    if (c.endX != kWindy) {
+        EXPECT_EQ(l.x, c.endX); // landing leaves x alone
         if (c.status == 4) {
             EXPECT_EQ(l.vx, c.vx);
         }
@@ -330,22 +328,22 @@ const char* const kTooFast = "Too fast. Use thrust a little earlier.";
 INSTANTIATE_TEST_SUITE_P(
     Cases, LanderTouchdown,
     testing::Values(
-        TouchdownCase{"SoftOnThePad", 0, 555, 271.99, 0, 10, 0, 3, kSoft},
-        TouchdownCase{"SoftOnTheFifthMission", 4, 550, 271.99, 5, 10, 0.05, 3, kSoft},
-        TouchdownCase{"SoftOnTheSixthMission", 5, 180, 271.99, 0, 10, 0, 3, kAllDone},
-        TouchdownCase{"RightFootBeyondThePad", 0, 596, 271.99, 0, 10, 0, 4, kAim},
-        TouchdownCase{"LeftFootBeyondThePad", 0, 514, 271.99, 0, 10, 0, 4, kAim},
-        TouchdownCase{"FarFromThePad", 0, 200, 249.5, 0, 5, 0, 4, kAim},
-        TouchdownCase{"AtTheVerticalLimit", 0, 555, 271.95, 0, 25 - 18 * kTouchStep, 0, 4, kTooFast},
-        TouchdownCase{"BelowTheVerticalLimit", 0, 555, 271.95, 0, 24.9, 0, 3, kSoft},
-        TouchdownCase{"AtTheHorizontalLimit", 0, 555, 271.99, 18, 10, 0, 4, kTooFast},
-        TouchdownCase{"BelowTheHorizontalLimit", 0, 555, 271.99, -17.99, 10, 0, 3, kSoft},
-        TouchdownCase{"AtTheTiltLimit", 0, 555, 269.5, 0, 5, kMissionZeroTilt, 4, kStraighten},
-        TouchdownCase{"BelowTheTiltLimit", 0, 555, 269.5, 0, 5, std::nextafter(kMissionZeroTilt, 0.0), 3, kSoft},
-        TouchdownCase{"MovingUp", 0, 555, 273, 0, -5, 0, 4, kTooFast},
-        TouchdownCase{"MovingUpAndTilted", 0, 555, 271, 0, -5, 0.3, 4, kStraighten},
+        TouchdownCase{"SoftOnThePad", 0, 555, 271.99, 0, 10, 0, 3, kSoft, 555, 272, 0},
+        TouchdownCase{"SoftOnTheFifthMission", 4, 550, 271.99, 5, 10, 0.05, 3, kSoft, kWindy, 272, 0},
+        TouchdownCase{"SoftOnTheSixthMission", 5, 180, 271.99, 0, 10, 0, 3, kAllDone, kWindy, 272, 0},
+        TouchdownCase{"RightFootBeyondThePad", 0, 596, 271.99, 0, 10, 0, 4, kAim, 596, 272.02933715820313, 10.0703125},
+        TouchdownCase{"LeftFootBeyondThePad", 0, 514, 271.99, 0, 10, 0, 4, kAim, 514, 272.02933715820313, 10.0703125},
+        TouchdownCase{"FarFromThePad", 0, 200, 249.5, 0, 5, 0, 4, kAim, 200, 249.51980590820312, 5.0703125},
+        TouchdownCase{"AtTheVerticalLimit", 0, 555, 271.95, 0, 25 - 18 * kTouchStep, 0, 4, kTooFast, 555, 272.04765625, 25},
+        TouchdownCase{"BelowTheVerticalLimit", 0, 555, 271.95, 0, 24.9, 0, 3, kSoft, 555, 272, 0},
+        TouchdownCase{"AtTheHorizontalLimit", 0, 555, 271.99, 18, 10, 0, 4, kTooFast, 555.0703125, 272.02933715820313, 10.0703125},
+        TouchdownCase{"BelowTheHorizontalLimit", 0, 555, 271.99, -17.99, 10, 0, 3, kSoft, 554.9297265625, 272, 0},
+        TouchdownCase{"AtTheTiltLimit", 0, 555, 269.5, 0, 5, kMissionZeroTilt, 4, kStraighten, 555, 269.5198059082031, 5.0703125},
+        TouchdownCase{"BelowTheTiltLimit", 0, 555, 269.5, 0, 5, std::nextafter(kMissionZeroTilt, 0.0), 3, kSoft, 555, 272, 0},
+        TouchdownCase{"MovingUp", 0, 555, 273, 0, -5, 0, 4, kTooFast, 555, 272.9807434082031, -4.9296875},
+        TouchdownCase{"MovingUpAndTilted", 0, 555, 271, 0, -5, 0.3, 4, kStraighten, 555, 270.9807434082031, -4.9296875},
         // Tilted to the limit the top is the lowest hull point and touches alone.
-        TouchdownCase{"OnlyTheTopTouches", 0, 555, 282.5, 0, 0, LanderState::tiltLimit, 4, kStraighten}),
+        TouchdownCase{"OnlyTheTopTouches", 0, 555, 282.5, 0, 0, LanderState::tiltLimit, 4, kStraighten, 555, 282.5002746582031, 0.0703125}),
     [](const testing::TestParamInfo<TouchdownCase>& info) { return info.param.name; });
 
 TEST(LanderScore, LandingRewardCountsMissionAndWholeFuel)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using bwk::arcade::GameRun;
@@ -30,18 +32,26 @@ std::string toHex(const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::string> runReplay(const std::string& input, const std::string& options = "")
 {
-    // One pair of files per test: ctest runs the tests in parallel.
-    const std::string base = testing::TempDir() + "arcade_replay_"
-                           + testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string in = base + "_in.txt";
-    const std::string out = base + "_out.txt";
+    // A folder of its own per call: tests (and other checkouts) run at once.
+    std::string folder = testing::TempDir() + "arcade_replay_XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary folder";
+        return {};
+    }
+    const std::string in = folder + "/in.txt";
+    const std::string out = folder + "/out.txt";
     std::ofstream(in, std::ios::binary) << input;
     const std::string cmd = std::string("\"") + ARCADE_REPLAY_PATH + "\" " + options + " < \"" + in + "\" > \"" + out + "\"";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream result(out, std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(result, line);)
-        lines.push_back(line);
+    {
+        std::ifstream result(out, std::ios::binary);
+        for (std::string line; std::getline(result, line);)
+            lines.push_back(line);
+    }
+    std::remove(in.c_str());
+    std::remove(out.c_str());
+    rmdir(folder.c_str());
     return lines;
 }
 

@@ -7,6 +7,10 @@
 set -euo pipefail
 wine=$1 corpus_tool=$2 windows_replay=$3
 shift 3
+[ "$#" -ge 1 ] || { echo "no native arcade-replay to compare with" >&2; exit 1; }
+for tool in "$corpus_tool" "$windows_replay" "$@"; do
+  [ -f "$tool" ] || { echo "missing: $tool (is that build made?)" >&2; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

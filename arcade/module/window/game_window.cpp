@@ -204,6 +204,11 @@ bool GameWindow::open()
         gdiplusToken = token;
     }
 
+    // A window destroyed from outside (with its owner) left its class
+    // registered; now that no window of it is left, it can go.
+    if (classRegistered && UnregisterClassW(className.c_str(), moduleHandle))
+        classRegistered = false;
+
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_DBLCLKS;
@@ -267,6 +272,12 @@ bool GameWindow::open()
 
 void GameWindow::close()
 {
+    closing = true;
+    struct ClosingScope {
+        bool& flag;
+        ~ClosingScope() { flag = false; }
+    } scope{closing};
+
     saveNickname();
     if (landerFlying() && landerControlBits() != 0)
         run.recordAndApply(bwk::arcade::command::controls, 0);
@@ -290,10 +301,10 @@ void GameWindow::close()
         editBrush = nullptr;
     }
     editFontHeight = 0;
-    if (classRegistered) {
-        UnregisterClassW(className.c_str(), moduleHandle);
+    // Fails while a window of the class still exists (a window destroyed
+    // from outside closes from its WM_NCDESTROY); the class then stays.
+    if (classRegistered && UnregisterClassW(className.c_str(), moduleHandle))
         classRegistered = false;
-    }
     if (gdiplusToken != 0) {
         Gdiplus::GdiplusShutdown(gdiplusToken);
         gdiplusToken = 0;
@@ -319,6 +330,8 @@ const GameWindow::MessageRoute GameWindow::messageRoutes[] = {
     {WM_CTLCOLOREDIT, &GameWindow::onCtlColorEdit},
     {WM_MOUSEMOVE, &GameWindow::onMouseMove},
     {WM_LBUTTONDOWN, &GameWindow::onLeftButtonDown},
+    // The class has CS_DBLCLKS: a quick second press arrives as a double click.
+    {WM_LBUTTONDBLCLK, &GameWindow::onLeftButtonDown},
     {WM_LBUTTONUP, &GameWindow::onLeftButtonUp},
     {WM_CAPTURECHANGED, &GameWindow::onCaptureChanged},
     {WM_DPICHANGED, &GameWindow::onDpiChanged},
@@ -433,6 +446,10 @@ GameWindow::MessageResult GameWindow::onNcDestroy(WPARAM, LPARAM)
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     hwnd = nullptr;
     nicknameEdit = nullptr;
+    // Destroyed from outside (its owner went away): pause and let go of the
+    // rest as a close does.
+    if (!closing)
+        close();
     return std::nullopt;
 }
 

@@ -161,4 +161,6 @@ private:
 
     static std::uint32_t freshSeed();
     static std::string freshRunId();
+
+    bool closing = false; // inside close(), which destroys the window itself
 };

@@ -73,7 +73,7 @@ TEST(CardGeometry, TheGridFillsThePlayArea)
         {4, 4, 0, {36, 166, 156, 69}},
         {4, 4, 5, {36 + 164, 166 + 77, 156, 69}},
         {4, 4, 15, {36 + 3 * 164, 166 + 3 * 77, 156, 69}},
-        {6, 6, 35, {36 + 5 * (608.0f / 6 + 8), 166 + 5 * (260.0f / 6 + 8), 608.0f / 6, 260.0f / 6}},
+        {6, 6, 35, {582.66667f, 422.66667f, 101.33333f, 43.333333f}},
     };
     for (const Case& c : cases) {
         bwk::arcade::MemoryState state;
@@ -195,6 +195,28 @@ TEST_F(GameWindowTest, ClicksRunTheCommandPressedAndReleasedOver)
     // Outside every control: nothing.
     click(5, 5);
     EXPECT_EQ(log(), concat({start, pick(6)}));
+}
+
+TEST_F(GameWindowTest, QuickSecondPressesArriveAsDoubleClicksAndStillPress)
+{
+    // The window class has CS_DBLCLKS: the second press of a fast double tap
+    // comes as WM_LBUTTONDBLCLK instead of WM_LBUTTONDOWN.
+    openWindow(1);
+    const CanvasPoint thrust = centreOf(commandId::landerThrust);
+    click(thrust.x, thrust.y);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, pixelOf(thrust.x, thrust.y));
+    EXPECT_TRUE(window->run.lander.thrust);
+    EXPECT_EQ(GetCapture(), window->hwnd);
+    release(thrust.x, thrust.y);
+    EXPECT_EQ(log(), concat({start, controls(4), controls(0), controls(4), controls(0)}));
+
+    // The primary button pressed twice quickly: pause, then resume.
+    const CanvasPoint primary = centreOf(commandId::primary);
+    click(primary.x, primary.y);
+    EXPECT_EQ(status(), 2);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, pixelOf(primary.x, primary.y));
+    release(primary.x, primary.y);
+    EXPECT_EQ(status(), 1);
 }
 
 TEST_F(GameWindowTest, HoverFollowsTheMouse)

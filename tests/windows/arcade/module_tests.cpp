@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "gmpi_host.h"
+#include "pastimo_gui.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,73 @@ TEST_F(ModuleTest, DestroyingTheElementClosesItsWindow)
     EXPECT_EQ(host.references(), 1);
 }
 
+TEST_F(ModuleTest, AGameWindowDestroyedWithItsOwnerOpensOnTheNextChoice)
+{
+    DialogWatch dialogs; // a message box would otherwise block the test
+    const HWND owner = createActiveOwner();
+    ASSERT_NE(owner, nullptr);
+    std::unique_ptr<Element> element = createAttached(memoryId);
+    ASSERT_TRUE(element);
+    ASSERT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    std::vector<HWND> games = gameWindowsOfThisThread();
+    ASSERT_EQ(games.size(), 1u);
+    ASSERT_EQ(GetWindow(games[0], GW_OWNER), owner);
+
+    DestroyWindow(owner);
+    pumpPending();
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    ASSERT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_TRUE(dialogs.messages.empty());
+    games = gameWindowsOfThisThread();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(windowTitle(games[0]), L"Nuvoma \u2014 Memory");
+}
+
+TEST_F(ModuleTest, AWindowThatCannotOpenShowsTheMessageAndReturnsZero)
+{
+    DialogWatch dialogs;
+    dialogs.refuseGameWindows = true;
+    std::unique_ptr<Element> element = createAttached(landerId);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_EQ(dialogs.messages, std::vector<std::wstring>{L"The game window could not be opened."});
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    // Nothing is left behind that keeps the next choice from opening.
+    dialogs.refuseGameWindows = false;
+    EXPECT_EQ(element->chooseMenuItem(7421), 0);
+    pumpPending();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(gameWindowsOfThisThread().size(), 1u);
+}
+
+TEST(GuiElement, AGameWindowObjectThatCannotBeMadeGivesMinusOne)
+{
+    // The element template built into this program, with pastimo_lib's game
+    // window: the window object's allocation fails.
+    auto* ui = static_cast<gmpi::IMpUserInterface2B*>(PastimoGui<0>::create());
+    ASSERT_NE(ui, nullptr);
+    std::int32_t result = 0;
+    {
+        FailingAllocations failing;
+        result = ui->onContextMenu(7421);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+
+    DialogWatch dialogs;
+    EXPECT_EQ(ui->onContextMenu(7421), 0);
+    pumpPending();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(gameWindowsOfThisThread().size(), 1u);
+    ui->release();
+    EXPECT_TRUE(gameWindowsOfThisThread().empty());
+}
+
 TEST_F(ModuleTest, PluginListResourceNamesBothElements)
 {
     const HRSRC english = FindResourceExW(module->handle(), L"GMPXML", MAKEINTRESOURCEW(1),
@@ -541,6 +609,8 @@ ChildRun runHostTool(const std::wstring& elementId)
     std::wstring commandLine = L"\"" + gmpiHostPath() + L"\" \"" + pastimoModulePath() + L"\" \"" + elementId + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    std::wstring desktop = testDesktopName();
+    startup.lpDesktop = desktop.data();
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return outcome;
@@ -549,7 +619,9 @@ ChildRun runHostTool(const std::wstring& elementId)
         DWORD processId;
         HWND window;
     };
-    for (int attempt = 0; attempt < 200 && !outcome.windowSeen; ++attempt) {
+    // The child's window shows within a minute even on a busy machine.
+    const ULONGLONG started = GetTickCount64();
+    while (!outcome.windowSeen && GetTickCount64() - started < 60000) {
         if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
             break;
         Find find{process.dwProcessId, nullptr};
@@ -572,8 +644,10 @@ ChildRun runHostTool(const std::wstring& elementId)
             PostMessageW(find.window, WM_CLOSE, 0, 0);
         }
     }
-    if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
     GetExitCodeProcess(process.hProcess, &outcome.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -5,12 +5,53 @@
 #include <commctrl.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+
+//==============================================================================
+namespace {
+thread_local bool allocationsFail = false;
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocationsFail)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size != 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// GCC takes free() here for a mismatch with the operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+FailingAllocations::FailingAllocations()
+{
+    allocationsFail = true;
+}
+
+FailingAllocations::~FailingAllocations()
+{
+    allocationsFail = false;
+}
 
 std::wstring windowsPath(const char* unixPath)
 {
@@ -95,6 +136,72 @@ void pumpPending()
     }
 }
 
+bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        pumpPending();
+        if (condition())
+            return true;
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        if (elapsed >= timeoutMilliseconds)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+HWND createActiveOwner()
+{
+    const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (owner != nullptr)
+        SetActiveWindow(owner);
+    return owner;
+}
+
+void waitForALaterTickCount()
+{
+    const ULONGLONG before = GetTickCount64();
+    for (int i = 0; i < 5000 && GetTickCount64() == before; ++i)
+        Sleep(1);
+    ASSERT_NE(GetTickCount64(), before);
+}
+
+//==============================================================================
+namespace {
+thread_local DialogWatch* currentWatch = nullptr;
+} // namespace
+
+DialogWatch::DialogWatch()
+{
+    currentWatch = this;
+    handle = SetWindowsHookExW(WH_CBT, &DialogWatch::hook, nullptr, GetCurrentThreadId());
+    EXPECT_NE(handle, nullptr);
+}
+
+DialogWatch::~DialogWatch()
+{
+    if (handle != nullptr)
+        UnhookWindowsHookEx(handle);
+    currentWatch = nullptr;
+}
+
+LRESULT CALLBACK DialogWatch::hook(int code, WPARAM wParam, LPARAM lParam)
+{
+    DialogWatch* watch = currentWatch;
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (watch != nullptr && code == HCBT_CREATEWND && watch->refuseGameWindows &&
+        windowClassName(window).rfind(L"BWKPastimoArcade_", 0) == 0)
+        return 1;
+    if (watch != nullptr && code == HCBT_ACTIVATE && windowClassName(window) == L"#32770") {
+        wchar_t text[512] = {};
+        GetDlgItemTextW(window, 0xFFFF, text, 512); // the message box's text
+        watch->messages.emplace_back(text);
+        PostMessageW(window, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 std::wstring windowClassName(HWND window)
 {
     wchar_t name[256] = {};
@@ -148,7 +255,36 @@ void GameOnlineTestAccess::setShared(GameOnline& online, std::uint32_t hash)
 } // namespace bwk::arcade
 
 //==============================================================================
+std::wstring testDesktopName()
+{
+    return L"arcade-tests-" + std::to_wstring(GetCurrentProcessId());
+}
+
 namespace {
+
+// The test program's windows live on a desktop of their own: the foreground
+// window, the focus and the capture of other test programs running at once
+// are another desktop's, and so never take this one's.
+class OwnDesktop final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        desktop = CreateDesktopW(testDesktopName().c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(desktop, nullptr);
+        ASSERT_TRUE(SetThreadDesktop(desktop));
+    }
+
+    void TearDown() override
+    {
+        if (desktop != nullptr)
+            CloseDesktop(desktop);
+    }
+
+private:
+    HDESK desktop = nullptr;
+};
+
+::testing::Environment* const ownDesktop = ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
 LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                   DWORD_PTR data)
@@ -201,7 +337,7 @@ bool GameWindowTest::reopenWindow()
     const bool opened = window->open();
     if (opened)
         SetWindowSubclass(window->hwnd, desktopIsolation, 1, reinterpret_cast<DWORD_PTR>(this));
-    gmpihost::pumpMessages(30);
+    pumpPending();
     return opened;
 }
 
@@ -228,10 +364,13 @@ LPARAM GameWindowTest::pixelOf(float canvasX, float canvasY) const
 {
     RECT client{};
     GetClientRect(window->hwnd, &client);
-    const CanvasMapping m = canvasMapping(client.right, client.bottom);
-    // The pixel whose canvas point lies just inside the point asked for.
-    const int x = static_cast<int>(std::ceil(canvasX * m.scale + m.offsetX));
-    const int y = static_cast<int>(std::ceil(canvasY * m.scale + m.offsetY));
+    // The canvas is scaled uniformly and centred; the pixel whose canvas point
+    // lies just inside the point asked for.
+    const float w = static_cast<float>(client.right);
+    const float h = static_cast<float>(client.bottom);
+    const float scale = std::min(w / 720.0f, h / 650.0f);
+    const int x = static_cast<int>(std::ceil(canvasX * scale + (w - 720.0f * scale) * 0.5f));
+    const int y = static_cast<int>(std::ceil(canvasY * scale + (h - 650.0f * scale) * 0.5f));
     return MAKELPARAM(x, y);
 }
 

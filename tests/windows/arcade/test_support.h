@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ void writeFileBytes(const std::wstring& path, const std::string& bytes);
 std::string todayText();
 std::string topTenLine(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nickname);
 
+// The desktop that this program's windows live on (child processes are
+// started on it too).
+std::wstring testDesktopName();
+
 // Dispatches everything queued for this thread.
 void pumpPending();
 
@@ -41,6 +46,39 @@ std::wstring windowClassName(HWND window);
 std::wstring windowTitle(HWND window);
 // Visible top-level game windows of this thread.
 std::vector<HWND> gameWindowsOfThisThread();
+
+// Pumps this thread's messages until the condition holds or the time is up;
+// the condition's last value.
+bool pumpUntil(const std::function<bool()>& condition, DWORD timeoutMilliseconds = 20000);
+// A plain visible top-level window of this thread, made its active window
+// (so that a game window opened now has it as owner).
+HWND createActiveOwner();
+// Waits (bounded) until GetTickCount64 has moved on.
+void waitForALaterTickCount();
+
+// While it lives, a hook on this thread answers every message box at once
+// (OK) and keeps its text, and, when asked, refuses to create game windows
+// (so that opening one fails as it would for want of resources).
+class DialogWatch {
+public:
+    DialogWatch();
+    ~DialogWatch();
+    DialogWatch(const DialogWatch&) = delete;
+    DialogWatch& operator=(const DialogWatch&) = delete;
+
+    std::vector<std::wstring> messages; // texts of the boxes answered
+    bool refuseGameWindows = false;
+
+private:
+    static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK handle = nullptr;
+};
+
+// While it lives, every operator new of this thread throws std::bad_alloc.
+struct FailingAllocations {
+    FailingAllocations();
+    ~FailingAllocations();
+};
 
 // Cue codes pushed to a player since a mark, and the mark now; the state of
 // its audio thread.

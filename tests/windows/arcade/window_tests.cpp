@@ -6,12 +6,13 @@
 #include "test_support.h"
 
 #include "button_rects.h"
+#include "scene_painters.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <ostream>
-
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -77,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     Window, FrameTicks,
     ::testing::Values(TickCase{"StalledTickStepsAtMostAQuarterSecond", 0, {0.3}, 15, 0.0},
                       TickCase{"TenMillisecondsStepNothingAndStay", 0, {0.01}, 0, 0.01},
-                      TickCase{"ShortTicksAddUp", 0, {0.01, 0.01}, 1, 0.02 - 1.0 / 60.0},
-                      TickCase{"LanderTicksOfSixteenMilliseconds", 1, {0.016, 0.016, 0.016, 0.016}, 3, 0.064 - 0.05},
+                      TickCase{"ShortTicksAddUp", 0, {0.01, 0.01}, 1, 0.003333333333333334},
+                      TickCase{"LanderTicksOfSixteenMilliseconds", 1, {0.016, 0.016, 0.016, 0.016}, 3, 0.014},
                       TickCase{"SecondsOfPlayMergeIntoOneRecord", 0, {0.25, 0.25, 0.25, 0.25}, 60, 0.0},
                       TickCase{"AClockGoingBackStepsNothing", 0, {-0.5}, 0, 0.0}),
     [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
@@ -241,7 +242,7 @@ TEST_F(GameWindowTest, PrimaryActionAfterTheSixthLandingStartsANewGame)
     window->run.lander.score = 9000;
     const std::uint32_t seed = window->run.seed;
     const std::string runId = window->runId;
-    Sleep(40); // a later tick count
+    waitForALaterTickCount(); // the new seed and run id come from it
     keyDown(VK_RETURN);
     EXPECT_NE(window->run.seed, seed);
     EXPECT_NE(window->runId, runId);
@@ -272,7 +273,7 @@ TEST_F(GameWindowTest, NewGameAndRetry)
     const std::string runId = window->runId;
     window->worldTab = true;
     window->shareShown = window->shareStarted = window->savedLocal = true;
-    Sleep(40);
+    waitForALaterTickCount();
     window->onCommand(commandId::newGame);
     EXPECT_EQ(log(), start);
     EXPECT_EQ(status(), 1);
@@ -566,6 +567,42 @@ TEST_F(GameWindowTest, CloseAndReopenKeepTheRun)
     EXPECT_EQ(window->hwnd, second);
 }
 
+TEST_F(GameWindowTest, AWindowDestroyedWithItsOwnerPausesAndOpensAgain)
+{
+    // An owner window of this thread, active when the game window opens.
+    const HWND owner = createActiveOwner();
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(GetActiveWindow(), owner);
+    openWindow(1);
+    ASSERT_EQ(GetWindow(window->hwnd, GW_OWNER), owner);
+    keyDown(VK_UP); // flying with thrust held
+    const HWND first = window->hwnd;
+
+    DestroyWindow(owner); // takes the owned game window with it
+    pumpPending();
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(window->hwnd, nullptr);
+    EXPECT_EQ(status(), 2);
+    EXPECT_EQ(log(), concat({start, controls(4), controls(0)}));
+    EXPECT_EQ(window->editFont, nullptr);
+    EXPECT_EQ(window->editBrush, nullptr);
+
+    // The next choice opens the window, paused with the same run.
+    ASSERT_TRUE(reopenWindow());
+    EXPECT_TRUE(IsWindowVisible(window->hwnd));
+    EXPECT_EQ(status(), 2);
+    keyDown(VK_SPACE);
+    EXPECT_EQ(status(), 1);
+
+    // A close lets go of the class as always.
+    const std::wstring className = window->className;
+    window->close();
+    EXPECT_FALSE(window->classRegistered);
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(window->moduleHandle, className.c_str(), &info));
+}
+
 TEST_F(GameWindowTest, ClosingReleasesHeldLanderControls)
 {
     openWindow(1);
@@ -704,18 +741,19 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     EXPECT_TRUE(IsWindowEnabled(window->nicknameEdit));
     EXPECT_EQ(SendMessageW(window->nicknameEdit, EM_GETLIMITTEXT, 0, 0), 32);
 
+    // The client area is the canvas at scale 1: the field's box as it stands.
     RECT client{};
     GetClientRect(window->hwnd, &client);
-    const NicknameFieldLayout layout = nicknameFieldLayout(client.right, client.bottom);
+    ASSERT_EQ(client.right, 720);
+    ASSERT_EQ(client.bottom, 650);
     RECT field{};
     GetWindowRect(window->nicknameEdit, &field);
     MapWindowPoints(HWND_DESKTOP, window->hwnd, reinterpret_cast<POINT*>(&field), 2);
-    EXPECT_EQ(field.left, layout.x);
-    EXPECT_EQ(field.top, layout.y);
-    EXPECT_EQ(field.right - field.left, layout.width);
-    EXPECT_EQ(field.bottom - field.top, layout.height);
-    EXPECT_EQ(window->editFontHeight, layout.fontHeight);
-    EXPECT_GE(window->editFontHeight, 12);
+    EXPECT_EQ(field.left, 144);
+    EXPECT_EQ(field.top, 318);
+    EXPECT_EQ(field.right - field.left, 432);
+    EXPECT_EQ(field.bottom - field.top, 34);
+    EXPECT_EQ(window->editFontHeight, 16);
     EXPECT_NE(window->editFont, nullptr);
 
     bwk::arcade::GameOnlineTestAccess::setBusy(window->online, true);
@@ -790,4 +828,263 @@ TEST_F(GameWindowTest, HandlerExceptionsPauseAndStayInTheWindow)
     EXPECT_TRUE(IsWindow(window->hwnd));
     EXPECT_EQ(log(), start);
     window->clockNow = [this] { return fakeNow; };
+}
+
+//==============================================================================
+// The game runs on the real clock: the steady clock and the real frame timer.
+TEST_F(GameWindowTest, TheRealClockDrivesAStartedRunAndNotAPausedOne)
+{
+    openWindow(0);
+    window->clockNow = {};
+    keyDown(VK_SPACE);
+    ASSERT_EQ(status(), 1);
+    EXPECT_TRUE(pumpUntil([this] { return window->run.frames >= 30; }));
+    const Bytes played = log();
+    ASSERT_GE(played.size(), 6u);
+    EXPECT_EQ(Bytes(played.begin(), played.begin() + 3), start);
+    for (std::size_t i = 3; i < played.size(); i += 3)
+        EXPECT_EQ(played[i], 0) << "record at " << i; // frames only
+
+    keyDown(VK_SPACE);
+    ASSERT_EQ(status(), 2);
+    const std::uint32_t pausedAt = window->run.frames;
+    // Three periods of the frame timer and more: no frame comes.
+    EXPECT_FALSE(pumpUntil([this, pausedAt] { return window->run.frames != pausedAt; }, 400));
+    EXPECT_FALSE(frameTimerWasRunning(*window));
+    window->clockNow = [this] { return fakeNow; };
+}
+
+//==============================================================================
+// A run played through the window replays from its kind and seed alone.
+namespace {
+
+bwk::arcade::GameRun replayed(const GameWindow& w)
+{
+    bwk::arcade::GameRun run(w.kind, w.run.seed);
+    run.recording = false;
+    const Bytes& log = w.run.inputLog;
+    for (std::size_t i = 0; i + 3 <= log.size(); i += 3) {
+        const auto arg = static_cast<std::uint16_t>(log[i + 1] | (log[i + 2] << 8));
+        EXPECT_TRUE(run.recordAndApply(log[i], arg)) << "record " << int(log[i]) << " at " << i;
+    }
+    EXPECT_TRUE(run.inputLog.empty());
+    return run;
+}
+
+void expectTheReplayAgrees(const GameWindow& w)
+{
+    ASSERT_EQ(w.run.inputLog.size() % 3, 0u);
+    const bwk::arcade::GameRun again = replayed(w);
+    EXPECT_EQ(again.frames, w.run.frames);
+    EXPECT_EQ(again.runScore(), w.run.runScore());
+    EXPECT_EQ(again.runLevel(), w.run.runLevel());
+    EXPECT_EQ(again.gameStatus(), w.run.gameStatus());
+}
+
+// Record types seen in a log.
+std::set<std::uint8_t> recordTypes(const Bytes& log)
+{
+    std::set<std::uint8_t> types;
+    for (std::size_t i = 0; i < log.size(); i += 3)
+        types.insert(log[i]);
+    return types;
+}
+
+} // namespace
+
+TEST_F(GameWindowTest, AMemoryRunPlayedThroughTheWindowReplays)
+{
+    openWindow(0);
+    const auto clickCard = [this](std::int32_t card) {
+        const CanvasBox box = cardRect(window->run.memory, card);
+        click(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    const auto pickByKeys = [this](std::int32_t card) {
+        const std::int32_t n = static_cast<std::int32_t>(window->run.memory.faces.size());
+        while (window->run.memory.cursor != card && n > 0)
+            keyDown(VK_RIGHT);
+        keyDown(VK_RETURN);
+    };
+    const auto playPreview = [this] {
+        for (int i = 0; i < 80 && window->run.memory.isPreviewing(); ++i)
+            tick(0.25);
+    };
+    const CanvasPoint primary{95, 521};
+
+    click(primary.x, primary.y); // START by the mouse
+    playFor(1.0);
+    post(WM_KILLFOCUS); // focus loss pauses
+    tick(0.5);
+    keyDown(VK_SPACE);
+    playPreview();
+    ASSERT_EQ(status(), 1);
+
+    // A miss, by the mouse.
+    const std::vector<std::uint32_t> faces = window->run.memory.faces;
+    const auto n = static_cast<std::int32_t>(faces.size());
+    std::int32_t other = 1;
+    while (faces[static_cast<std::size_t>(other)] == faces[0])
+        ++other;
+    clickCard(0);
+    clickCard(other);
+    EXPECT_EQ(window->run.memory.misses, 1);
+    playFor(2.0);
+
+    // Every pair, by mouse and keys in turn, with a deactivation pause and a
+    // press that loses the capture on the way.
+    bool byKeys = false;
+    for (std::int32_t a = 0; a < n; ++a) {
+        if (window->run.memory.matched[static_cast<std::size_t>(a)])
+            continue;
+        std::int32_t b = a + 1;
+        while (faces[static_cast<std::size_t>(b)] != faces[static_cast<std::size_t>(a)])
+            ++b;
+        if (a == 2) {
+            post(WM_ACTIVATEAPP, FALSE);
+            EXPECT_EQ(status(), 2);
+            click(primary.x, primary.y);
+            const CanvasBox box = cardRect(window->run.memory, a);
+            press(box.x + 2, box.y + 2);
+            ReleaseCapture();
+            pumpPending();
+            release(box.x + 2, box.y + 2); // the press was lost: no pick
+        }
+        if (byKeys) {
+            pickByKeys(a);
+            pickByKeys(b);
+        } else {
+            clickCard(a);
+            clickCard(b);
+        }
+        byKeys = !byKeys;
+        playFor(0.75);
+    }
+    ASSERT_EQ(status(), 3);
+    expectTheReplayAgrees(*window);
+
+    keyDown(VK_RETURN); // next level
+    EXPECT_EQ(window->run.memory.level, 2);
+    playPreview();
+    clickCard(0);
+    post(WM_CANCELMODE);
+    keyDown(VK_SPACE);
+    playFor(0.5);
+    keyDown('R'); // retry the level
+    playFor(1.5);
+    ASSERT_EQ(status(), 1);
+    EXPECT_EQ(recordTypes(log()), (std::set<std::uint8_t>{0, 1, 3, 4, 5}));
+    EXPECT_GT(window->run.runScore(), 0);
+    expectTheReplayAgrees(*window);
+}
+
+TEST_F(GameWindowTest, ALanderRunPlayedThroughTheWindowReplays)
+{
+    openWindow(1);
+    const auto centre = [](std::int32_t id) {
+        const CanvasBox& b = *findButtonRect(id);
+        return CanvasPoint{b.x + b.width / 2, b.y + b.height / 2};
+    };
+    const CanvasPoint left = centre(commandId::landerLeft);
+    const CanvasPoint thrust = centre(commandId::landerThrust);
+    const CanvasPoint right = centre(commandId::landerRight);
+
+    keyDown(VK_UP); // starts, thrusting
+    playFor(0.5);
+    keyUp(VK_UP);
+    press(left.x, left.y);
+    tick(0.2);
+    release(left.x, left.y);
+    press(thrust.x, thrust.y);
+    tick(0.1);
+    ReleaseCapture(); // capture loss lets go of thrust
+    pumpPending();
+    tick(0.1);
+    keyDown(VK_RIGHT);
+    keyDown(VK_RIGHT, true);
+    tick(0.15);
+    post(WM_KILLFOCUS); // focus loss while turning: released, then paused
+    EXPECT_EQ(status(), 2);
+    tick(0.3);
+    keyDown(VK_SPACE);
+    click(thrust.x, thrust.y);
+    post(WM_LBUTTONDBLCLK, MK_LBUTTON, pixelOf(thrust.x, thrust.y));
+    tick(0.2);
+    release(thrust.x, thrust.y);
+    press(right.x, right.y);
+    tick(0.1);
+    release(right.x, right.y);
+    for (int i = 0; i < 200 && status() == 1; ++i)
+        tick(0.25);
+    ASSERT_TRUE(status() == 3 || status() == 4);
+    expectTheReplayAgrees(*window);
+
+    // Crashed: retry. Landed: the next mission. Then down once more.
+    keyDown(status() == 4 ? 'R' : VK_RETURN);
+    ASSERT_EQ(status(), 1);
+    keyDown(VK_UP);
+    playFor(0.75);
+    keyUp(VK_UP);
+    for (int i = 0; i < 200 && status() == 1; ++i)
+        tick(0.25);
+    ASSERT_TRUE(status() == 3 || status() == 4);
+    const std::set<std::uint8_t> types = recordTypes(log());
+    EXPECT_TRUE(types.count(0) == 1 && types.count(2) == 1 && types.count(5) == 1);
+    EXPECT_TRUE(types.count(3) == 1 || types.count(4) == 1);
+    expectTheReplayAgrees(*window);
+}
+
+//==============================================================================
+TEST_F(GameWindowTest, OpensWithTheCanvasAsClientAreaCentredOnTheWorkArea)
+{
+    for (std::int32_t kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        openWindow(kind);
+        RECT client{};
+        GetClientRect(window->hwnd, &client);
+        EXPECT_EQ(client.right, 720);
+        EXPECT_EQ(client.bottom, 650);
+        const LONG_PTR style = GetWindowLongPtrW(window->hwnd, GWL_STYLE);
+        EXPECT_EQ(style & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN);
+        EXPECT_EQ(GetWindowLongPtrW(window->hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
+
+        RECT outer{};
+        GetWindowRect(window->hwnd, &outer);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window->hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT& work = monitor.rcWork;
+        const LONG width = outer.right - outer.left;
+        const LONG height = outer.bottom - outer.top;
+        EXPECT_EQ(outer.left, work.left + (work.right - work.left - width) / 2);
+        EXPECT_EQ(outer.top, work.top + (work.bottom - work.top - height) / 2);
+
+        // The smallest size the user can drag it to keeps the whole canvas.
+        MINMAXINFO limits{};
+        SendMessageW(window->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, width);
+        EXPECT_EQ(limits.ptMinTrackSize.y, height);
+        window.reset();
+    }
+}
+
+TEST_F(GameWindowTest, EscapeInTheNicknameFieldGivesTheFocusBack)
+{
+    openWindow(0);
+    finishMemoryRun(*window, 300);
+    window->layoutNicknameEdit();
+    ASSERT_TRUE(IsWindowVisible(window->nicknameEdit));
+    window->focusNicknameEdit();
+    ASSERT_EQ(GetFocus(), window->nicknameEdit);
+    SetWindowTextW(window->nicknameEdit, L"ZOE");
+
+    const HWND field = window->nicknameEdit;
+    PostMessageW(field, WM_KEYDOWN, VK_ESCAPE, 1);
+    pumpPending();
+    EXPECT_EQ(GetFocus(), window->hwnd);
+    // Escape in the field is the field's own: the window stays open.
+    EXPECT_TRUE(IsWindow(window->hwnd));
+    EXPECT_TRUE(IsWindowVisible(field));
+    wchar_t text[64] = {};
+    GetWindowTextW(field, text, 64);
+    EXPECT_STREQ(text, L"ZOE");
 }
