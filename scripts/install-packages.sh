@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   wine64 fonts-wine fonts-liberation fonts-dejavu-core libgnutls30
   xvfb xauth xdotool imagemagick
-  python3 openssl
+  python3 python3-fonttools openssl
 )
 
 missing=()
