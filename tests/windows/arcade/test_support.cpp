@@ -88,6 +88,12 @@ void GameOnlineTestAccess::setShared(GameOnline& online, std::uint32_t hash)
     online.liveStatus.shared = true;
     online.liveStatus.sharedHash = hash;
 }
+
+void GameOnlineTestAccess::setStatus(GameOnline& online, const OnlineStatus& status)
+{
+    std::lock_guard<std::mutex> lock(online.statusMutex);
+    online.liveStatus = status;
+}
 } // namespace bwk::arcade
 
 //==============================================================================

@@ -42,6 +42,7 @@ namespace bwk::arcade {
 struct GameOnlineTestAccess {
     static void setBusy(GameOnline& online, bool busy);
     static void setShared(GameOnline& online, std::uint32_t hash);
+    static void setStatus(GameOnline& online, const OnlineStatus& status);
 };
 } // namespace bwk::arcade
 
