@@ -15,6 +15,7 @@
 // painted or written.
 #include "game_window.h"
 #include "offscreen_frame.h"
+#include "run_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,28 +57,14 @@ bool parseInteger(const wchar_t* text, long long low, long long high, long long&
     return value >= low && value <= high;
 }
 
-int hexDigit(wchar_t c)
+// An ASCII argument as a narrow string; false for any other character.
+bool asciiArgument(const wchar_t* text, std::string& out)
 {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    return -1;
-}
-
-// Whole 3-byte records in lowercase hex, or "-" for none.
-bool parseLog(const std::wstring& text, std::vector<std::uint8_t>& log)
-{
-    if (text == L"-")
-        return true;
-    if (text.empty() || text.size() % 6 != 0)
-        return false;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
+    out.clear();
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        if (*p > 0x7f)
             return false;
-        log.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        out += static_cast<char>(*p);
     }
     return true;
 }
@@ -127,17 +114,18 @@ int wmain(int argc, wchar_t** argv)
     if (argc < 7)
         return usage(L"too few arguments");
     long long kind = 0;
-    long long seed = 0;
+    std::uint32_t seed = 0;
     long long width = 0;
     long long height = 0;
     std::vector<std::uint8_t> log;
     Options options;
     if (!parseInteger(argv[1], 0, 1, kind))
         return usage(L"KIND is 0 (memory) or 1 (lander)");
-    if (!parseInteger(argv[2], 0, 0xFFFFFFFFLL, seed) || argv[2][0] == L'-')
+    std::string text;
+    if (!asciiArgument(argv[2], text) || !runtext::parseSeed(text, seed))
         return usage(L"SEED is a decimal uint32");
-    if (!parseLog(argv[3], log))
-        return usage(L"HEXLOG is lowercase hex of 3-byte records, or -");
+    if (!asciiArgument(argv[3], text) || text.empty() || !runtext::parseLog(text, log))
+        return usage(L"HEXLOG is hex of 3-byte records, or -");
     if (!parseInteger(argv[4], 1, 32767, width) || !parseInteger(argv[5], 1, 32767, height))
         return usage(L"WIDTH and HEIGHT are pixels, 1 to 32767");
     if (!parseOptions(argc, argv, 7, options))
@@ -150,7 +138,7 @@ int wmain(int argc, wchar_t** argv)
     }
 
     GameWindow window(static_cast<std::int32_t>(kind), bwk::arcade::TransportHook{});
-    window.run.reset(static_cast<std::uint32_t>(seed), false);
+    window.run.reset(seed, false);
     for (std::size_t offset = 0; offset < log.size(); offset += 3)
         window.run.recordAndApply(log[offset], static_cast<std::uint16_t>(log[offset + 1] | log[offset + 2] << 8));
 

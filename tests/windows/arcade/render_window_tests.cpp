@@ -155,7 +155,7 @@ TEST(RenderTool, UsageErrorsExitWithOne)
         {L"0", L"12x", L"-", L"720", L"650", out},
         {L"0", L"1", L"05000", L"720", L"650", out},
         {L"0", L"1", L"05000g", L"720", L"650", out},
-        {L"0", L"1", L"0500AB", L"720", L"650", out},
+        {L"0", L"1", L"05000\u00e9", L"720", L"650", out},
         {L"0", L"1", L"", L"720", L"650", out},
         {L"0", L"1", L"-", L"0", L"650", out},
         {L"0", L"1", L"-", L"720", L"tall", out},

@@ -110,6 +110,12 @@ LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPAR
         if (!test->deliveringFocusMessages)
             return 0;
         break;
+    case WM_PAINT:
+        // A frame takes longer under Wine than the frame timer's period, so a
+        // painting window would never let the pump run dry; the painting has
+        // tests of its own (render_tests.cpp).
+        ValidateRect(window, nullptr);
+        return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, desktopIsolation, id);
         break;
