@@ -40,3 +40,11 @@ if(NUVOMA_SANITIZE AND NOT WIN32)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# libFuzzer targets (NUVOMA_FUZZ=ON, native build with clang): every target
+# is instrumented for coverage, addresses and undefined behaviour.
+option(NUVOMA_FUZZ "Build the native libFuzzer targets (needs clang)" OFF)
+if(NUVOMA_FUZZ AND NOT WIN32)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

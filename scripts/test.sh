@@ -39,6 +39,9 @@ stage "test native sanitized"
 cmake --build "$build/native-sanitize" -j "$jobs"
 ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --timeout 600
 
+stage "fuzz native"
+bash "$root/scripts/fuzz.sh" 25
+
 stage "test windows"
 # One wineserver for the whole run, bound to the Xvfb display; every test is
 # bounded by ctest's timeout.

@@ -1,13 +1,6 @@
-// One entry of a game's local top 10.
+// One entry of a game's local top 10, as the window holds it.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "bwk/arcade/top_ten.h"
 
-struct ScoreEntry {
-    std::int32_t score = 0;
-    std::int32_t level = 0;
-    std::string date;           // "YYYY-MM-DD"
-    std::string runId;
-    std::string nickname = "PLAYER"; // UTF-8
-};
+using bwk::arcade::ScoreEntry;

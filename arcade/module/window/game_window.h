@@ -113,6 +113,9 @@ public:
 
     // Time source of the frame timer (the steady clock; replaceable for tests).
     std::function<Clock::time_point()> clockNow;
+    // The local application-data folder; empty: the known folder
+    // FOLDERID_LocalAppData (replaceable for tests).
+    std::function<std::wstring()> localAppData;
 
 private:
     // Message handlers; an empty result passes the message on to DefWindowProcW.

@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,30 +27,11 @@ const GdiplusSession& gdiplus()
     return session;
 }
 
-// A folder of its own in the temporary folder, removed with its files.
+// A scratch folder of its own, removed with its files.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        static int counter = 0;
-        wchar_t base[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, base);
-        path = std::wstring(base) + L"arcade-render-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter);
-        CreateDirectoryW(path.c_str(), nullptr);
-    }
-    ~TempFolder()
-    {
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileW((path + L"\\" + found.cFileName).c_str());
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(path.c_str());
-    }
+    TempFolder() : path(newScratchFolder()) {}
+    ~TempFolder() { removeFolder(path); }
     std::wstring file(const wchar_t* name) const { return path + L"\\" + name; }
 
 private:
@@ -79,15 +58,10 @@ long runRender(const std::vector<std::wstring>& arguments)
     return static_cast<long>(code);
 }
 
-std::vector<unsigned char> fileBytes(const std::wstring& path)
+std::uint32_t bigEndian(const std::string& bytes, std::size_t at)
 {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at)
-{
-    return static_cast<std::uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
 }
 
 // The pixels of a PNG file, read back through GDI+.
@@ -176,15 +150,14 @@ TEST(RenderTool, WritesA24BitPngOfTheClientSize)
     TempFolder folder;
     const std::wstring out = folder.file(L"frame.png");
     ASSERT_EQ(runRender({L"1", L"77", L"-", L"333", L"222", out}), 0);
-    const std::vector<unsigned char> png = fileBytes(out);
+    const std::string png = fileBytes(out);
     ASSERT_GE(png.size(), 33u);
-    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
-    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
     EXPECT_EQ(bigEndian(png, 16), 333u);
     EXPECT_EQ(bigEndian(png, 20), 222u);
-    EXPECT_EQ(png[24], 8);  // bits per channel
-    EXPECT_EQ(png[25], 2);  // colour type: RGB, no alpha
+    EXPECT_EQ(png[24], 8); // bits per channel
+    EXPECT_EQ(png[25], 2); // colour type: RGB, no alpha
 }
 
 // The tool's frame is the in-process paint of the same state: the log
@@ -232,21 +205,14 @@ TEST(RenderTool, PaintsTheSameFrameAsTheWindowCode)
     }
 }
 
-// --local loads the file through the window's top-10 reader.
+// --local loads the file through the window's top-10 reader: the frame shows
+// the board of its two entries.
 TEST(RenderTool, LocalFileFillsTheLocalBoard)
 {
     ASSERT_TRUE(gdiplus().started());
     TempFolder folder;
     const std::wstring scores = folder.file(L"memory-scores-v3.txt");
-    {
-        std::ofstream file(scores.c_str(), std::ios::binary);
-        file << "BWK_ARCADE_V3\r\n3400 3 2026-12-01 run-a \"Ann\"\r\n1200 1 2026-12-02 run-b \"Bo\"\r\n";
-    }
-    GameWindow reader(0, bwk::arcade::TransportHook{});
-    reader.scoresPath = scores;
-    reader.loadLocalScores();
-    if (reader.localScores.empty())
-        GTEST_SKIP() << "the window's top-10 reader is not built into this branch yet";
+    writeFileBytes(scores, "BWK_ARCADE_V3\r\n3400 3 2026-12-01 run-a \"Ann\"\r\n1200 1 2026-12-02 run-b \"Bo\"\r\n");
 
     const std::wstring out = folder.file(L"frame.png");
     ASSERT_EQ(runRender({L"0", L"5", L"-", L"720", L"650", out, L"--boards", L"--local", scores}), 0);

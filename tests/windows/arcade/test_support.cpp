@@ -4,7 +4,12 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 std::wstring windowsPath(const char* unixPath)
 {
@@ -32,6 +37,52 @@ std::wstring pastimoModulePath()
 std::wstring gmpiHostPath()
 {
     return windowsPath(GMPI_HOST_PATH);
+}
+
+std::wstring newScratchFolder()
+{
+    static std::atomic<int> count{0};
+    const std::filesystem::path folder = std::filesystem::path(windowsPath(ARCADE_SCRATCH_DIR)) /
+                                         (std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+                                          L"-" + std::to_wstring(++count));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.wstring();
+}
+
+void removeFolder(const std::wstring& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string fileBytes(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
+}
+
+std::string todayText()
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+std::string topTenLine(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nickname)
+{
+    return std::to_string(score) + " " + std::to_string(level) + " " + todayText() + " " + runId + " \"" + nickname +
+           "\"\r\n";
 }
 
 void pumpPending()
@@ -131,12 +182,22 @@ void GameWindowTest::TearDown()
 {
     window.reset();
     pumpPending();
+    if (!appData.empty())
+        removeFolder(appData);
+}
+
+const std::wstring& GameWindowTest::appDataFolder()
+{
+    if (appData.empty())
+        appData = newScratchFolder();
+    return appData;
 }
 
 GameWindow& GameWindowTest::openWindow(std::int32_t kind)
 {
     window = std::make_unique<GameWindow>(kind, bwk::arcade::TransportHook{});
     window->clockNow = [this] { return fakeNow; };
+    window->localAppData = [folder = appDataFolder()] { return folder; };
     EXPECT_TRUE(reopenWindow());
     return *window;
 }

@@ -21,6 +21,17 @@ std::wstring windowsPath(const char* unixPath);
 std::wstring pastimoModulePath();
 std::wstring gmpiHostPath();
 
+// A fresh folder of its own under the build's scratch folder (Windows path).
+std::wstring newScratchFolder();
+void removeFolder(const std::wstring& folder);
+// A file's bytes ("" when it cannot be read), and a file written whole.
+std::string fileBytes(const std::wstring& path);
+void writeFileBytes(const std::wstring& path, const std::string& bytes);
+
+// Today's local date, "YYYY-MM-DD", and a top-10 line saved today.
+std::string todayText();
+std::string topTenLine(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nickname);
+
 // Dispatches everything queued for this thread.
 void pumpPending();
 
@@ -78,11 +89,16 @@ protected:
     // Plays in ticks of 0.25 s.
     void playFor(double seconds);
 
+    // The window's local application-data folder: a fresh folder of this
+    // test, made on first use (openWindow gives it to the window).
+    const std::wstring& appDataFolder();
+
     Bytes log() const { return window->run.inputLog; }
     std::int32_t status() const { return window->gameStatus(); }
 
     std::unique_ptr<GameWindow> window;
     GameWindow::Clock::time_point fakeNow{std::chrono::seconds(1000)};
+    std::wstring appData;
 };
 
 Bytes concat(std::initializer_list<Bytes> parts);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include <stdexcept>
@@ -408,6 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_TRUE(w.savedLocal);
                         EXPECT_TRUE(w.statusText.empty());
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"SaveLocalWaitsForTheVerification", 0,
                     [](GameWindow& w) {
@@ -419,13 +421,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_TRUE(w.savedLocal);
                         EXPECT_EQ(w.statusText, L"Your score is being verified. Please wait.");
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"SaveLocalSaves", 0,
                     [](GameWindow& w) {
                         finishMemoryRun(w, 700);
                         w.savedLocal = true;
                     },
-                    109, [](GameWindow& w) { EXPECT_FALSE(w.savedLocal); }},
+                    109,
+                    [](GameWindow& w) {
+                        EXPECT_TRUE(w.savedLocal);
+                        EXPECT_EQ(w.statusText, L"Saved to local TOP 10. You can also share your result online.");
+                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
+                    }},
         CommandCase{"ShareOnlineOfASharedRun", 0,
                     [](GameWindow& w) {
                         finishMemoryRun(w, 700);
@@ -436,6 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"This result has already been shared online.");
                         EXPECT_TRUE(w.savedLocal);
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"ShareOnlinePastTheReplayLimit", 0,
                     [](GameWindow& w) {
@@ -447,6 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"Online replay limit reached. Use SAVE LOCAL to keep your score.");
                         EXPECT_TRUE(w.savedLocal);
+                        EXPECT_FALSE(std::filesystem::exists(w.scoresPath));
                     }},
         CommandCase{"ShareOnlineRefusedByTheClient", 0,
                     [](GameWindow& w) {
@@ -456,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(
                     108,
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"Could not start sharing this result. Your local score is kept.");
-                        EXPECT_FALSE(w.savedLocal);
+                        EXPECT_TRUE(w.savedLocal);
+                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
                         EXPECT_FALSE(w.shareStarted);
                     }},
         CommandCase{"CardPicksTheCard", 0, previewOver, 5,
@@ -718,7 +729,9 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     window->savedLocal = true;
     PostMessageW(window->nicknameEdit, WM_KEYDOWN, VK_RETURN, 1);
     pumpPending();
-    EXPECT_FALSE(window->savedLocal);
+    EXPECT_TRUE(window->savedLocal);
+    EXPECT_EQ(window->statusText, L"Saved to local TOP 10. You can also share your result online.");
+    EXPECT_EQ(fileBytes(window->scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(250, 1, window->runId, "ZOE"));
 
     // The boards view hides it.
     window->onCommand(commandId::boards);
