@@ -216,7 +216,7 @@ void startMemoryPastPreview(GameWindow& window)
 std::vector<ScoreEntry> fullLocalList()
 {
     std::vector<ScoreEntry> entries;
-    const char* nicks[] = {"PLAYER", "A VERY LONG NAME", "Zo\xc3\xab", "Kai", "M_2", "Nia", "O.", "Pit", "Q", "Rae"};
+    const char* nicks[] = {"PLAYER", "WWWWWWWWWWWWWWWW", "Zo\xc3\xab", "Kai", "M_2", "Nia", "O.", "Pit", "Q", "Rae"};
     for (int i = 0; i < 10; ++i)
         entries.push_back(ScoreEntry{12000 - 1000 * i, 12 - i, "2026-11-" + std::to_string(10 + i), "run-" + std::to_string(i),
                                      nicks[i]});
