@@ -138,34 +138,35 @@ void landerPaused(GameWindow& window)
     window.pauseAndRelease();
 }
 
+// Starts the run on a mission with a banked score and drops the craft onto
+// the pad or onto the rough ground left of it.
+void touchDown(GameWindow& window, std::int32_t mission, std::int32_t score, bool onPad, double vy)
+{
+    LanderState& l = window.run.lander;
+    window.run.recordAndApply(command::start, 0);
+    l.setupMission(mission, 1, false);
+    l.score = l.bankedScore = score;
+    dropLander(window, onPad ? l.mission().padX : 250.0, vy);
+}
+
 void landerLanded(GameWindow& window)
 {
-    window.run.recordAndApply(command::start, 0);
-    dropLander(window, window.run.lander.mission().padX, 5.0);
+    touchDown(window, 0, 0, true, 5.0);
 }
 
 void landerCrashed(GameWindow& window)
 {
-    window.run.recordAndApply(command::start, 0);
-    dropLander(window, 250.0, 80.0);
+    touchDown(window, 0, 0, false, 80.0);
 }
 
 void landerRunOver(GameWindow& window)
 {
-    LanderState& l = window.run.lander;
-    window.run.recordAndApply(command::start, 0);
-    l.setupMission(2, 1, false);
-    l.score = l.bankedScore = 2345;
-    dropLander(window, 250.0, 80.0);
+    touchDown(window, 2, 2345, false, 80.0);
 }
 
 void landerAllComplete(GameWindow& window)
 {
-    LanderState& l = window.run.lander;
-    window.run.recordAndApply(command::start, 0);
-    l.setupMission(5, 1, false);
-    l.score = l.bankedScore = 9100;
-    dropLander(window, l.mission().padX, 4.0);
+    touchDown(window, 5, 9100, true, 4.0);
 }
 
 void localBoard(GameWindow& window)
