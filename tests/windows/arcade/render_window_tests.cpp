@@ -145,7 +145,7 @@ TEST(RenderTool, UsageErrorsExitWithOne)
     EXPECT_EQ(GetFileAttributesW(out.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(RenderTool, WritesA24BitPngOfTheClientSize)
+TEST(RenderTool, WritesA24BitPngOfTheClientSizeOrFailsWithTwo)
 {
     TempFolder folder;
     const std::wstring out = folder.file(L"frame.png");
@@ -158,6 +158,9 @@ TEST(RenderTool, WritesA24BitPngOfTheClientSize)
     EXPECT_EQ(bigEndian(png, 20), 222u);
     EXPECT_EQ(png[24], 8); // bits per channel
     EXPECT_EQ(png[25], 2); // colour type: RGB, no alpha
+
+    // A PNG that cannot be written: 2.
+    EXPECT_EQ(runRender({L"1", L"77", L"-", L"333", L"222", folder.file(L"missing\\frame.png")}), 2);
 }
 
 // The tool's frame is the in-process paint of the same state: the log
