@@ -229,18 +229,17 @@ TEST(RenderTool, LocalFileFillsTheLocalBoard)
 //==============================================================================
 namespace {
 
-// The client area of a window as the screen shows it.
+// The client area of a window as it shows it: read back from the window's
+// own device context, so that no other window on the display covers it.
 FramePixels screenshotOfClient(HWND window)
 {
     FramePixels frame;
     RECT client{};
     GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
     const int width = client.right;
     const int height = client.bottom;
-    const HDC screen = GetDC(nullptr);
-    const HDC memory = CreateCompatibleDC(screen);
+    const HDC source = GetDC(window);
+    const HDC memory = CreateCompatibleDC(source);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -252,7 +251,7 @@ FramePixels screenshotOfClient(HWND window)
     const HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section != nullptr && bits != nullptr) {
         const HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
         GdiFlush();
         frame.width = width;
         frame.height = height;
@@ -264,13 +263,13 @@ FramePixels screenshotOfClient(HWND window)
     if (section != nullptr)
         DeleteObject(section);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, source);
     return frame;
 }
 
 } // namespace
 
-// Each game opened through our GMPI host, as a host opens it: the screen
+// Each game opened through our GMPI host, as a host opens it: the window
 // shows the frame that the off-screen render paints for the same state.
 // The module seeds its run from the process and the tick count, so the seed
 // and the log are read from the window's object (the module is built from
@@ -311,7 +310,7 @@ TEST(RenderWindow, ScreenshotOfEachGameMatchesTheOffscreenRender)
         ASSERT_GT(client.right, 0);
         const FramePixels expected = paintOffscreen(same, client.right, client.bottom);
 
-        // The screen catches up with the window's paint within a bound.
+        // The window's paint shows within a bound.
         std::size_t differing = static_cast<std::size_t>(-1);
         FramePixels seen;
         for (int attempt = 0; attempt < 50 && differing != 0; ++attempt) {
