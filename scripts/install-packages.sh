@@ -12,7 +12,7 @@ packages=(
   libcpp-httplib-dev libssl-dev iproute2 util-linux
   wine64 fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei libgnutls30
   xvfb xauth xdotool imagemagick
-  python3 openssl
+  python3 python3-fonttools openssl
 )
 
 missing=()

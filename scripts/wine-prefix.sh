@@ -37,6 +37,27 @@ for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr
   [ -e "$f" ] && ln -sf "$f" "$fonts/"
 done
 
+# The games draw with "Segoe UI" and "Segoe UI Semibold", both at the regular
+# style, and need the arrows, the middle dot, the tick, the degree sign and
+# the superscript two, which Wine's own fonts lack. DejaVu Sans has them all;
+# for the semibold family its bold face is copied under a family name of its
+# own with a regular style, so that a regular request gets the heavier face.
+/usr/bin/python3 - /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/DejaVuSans-Semibold.ttf" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+names = {1: "DejaVu Sans Semibold", 2: "Regular", 4: "DejaVu Sans Semibold", 6: "DejaVuSans-Semibold"}
+table = font["name"]
+table.names = [n for n in table.names if n.nameID not in (16, 17)]
+for n in table.names:
+    if n.nameID in names:
+        n.string = names[n.nameID]
+font["OS/2"].fsSelection = (font["OS/2"].fsSelection & ~0x21) | 0x40
+font["OS/2"].usWeightClass = 600
+font["head"].macStyle &= ~1
+font.save(sys.argv[2])
+PY
+
 reg=$(mktemp --suffix=.reg)
 cat > "$reg" <<'REG'
 Windows Registry Editor Version 5.00
@@ -49,6 +70,7 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Segoe UI"="DejaVu Sans"
+"Segoe UI Semibold"="DejaVu Sans Semibold"
 "Tahoma"="DejaVu Sans"
 "Arial"="Liberation Sans"
 "Consolas"="DejaVu Sans Mono"

@@ -12,6 +12,8 @@
 // 64-bit FNV-1a hash over the bits of the active game's state after every
 // applied record, so that two builds whose replays differ in any bit on the
 // way (even one that a later retry wipes out) print different lines.
+#include "run_text.h"
+
 #include "bwk/arcade/game_run.h"
 
 #include <charconv>
@@ -54,51 +56,6 @@ bool splitFields(std::string_view line, std::string_view* fields, int maxFields,
             ++i;
         fields[count++] = line.substr(begin, i - begin);
     }
-}
-
-bool parseSeed(std::string_view text, std::uint32_t& seed)
-{
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value > 0xFFFFFFFFull)
-        return false;
-    seed = static_cast<std::uint32_t>(value);
-    return true;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool parseLog(std::string_view text, std::vector<std::uint8_t>& log)
-{
-    log.clear();
-    if (text == "-")
-        return true;
-    if (text.size() % 6 != 0) // whole 3-byte records only
-        return false;
-    log.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        log.push_back(static_cast<std::uint8_t>(high << 4 | low));
-    }
-    return true;
 }
 
 void appendDecimal(std::string& out, std::int64_t value)
@@ -163,7 +120,7 @@ void replayLine(std::string_view line, bool withState, std::vector<std::uint8_t>
     int count = 0;
     std::uint32_t seed = 0;
     if (!splitFields(line, fields, 3, count) || count < 2 || (fields[0] != "0" && fields[0] != "1")
-        || !parseSeed(fields[1], seed) || !parseLog(count == 3 ? fields[2] : std::string_view{}, log)) {
+        || !runtext::parseSeed(fields[1], seed) || !runtext::parseLog(count == 3 ? fields[2] : std::string_view{}, log)) {
         out += "error\n";
         return;
     }

@@ -23,6 +23,7 @@ struct GameOnlineTestAccess {
     static bool stopping(const GameOnline& online) { return online.stopRequested.load(); }
     static void setBusy(GameOnline& online, bool busy);
     static void setShared(GameOnline& online, std::uint32_t hash);
+    static void setStatus(GameOnline& online, const OnlineStatus& status);
 };
 } // namespace bwk::arcade
 

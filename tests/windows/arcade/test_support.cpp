@@ -252,6 +252,12 @@ void GameOnlineTestAccess::setShared(GameOnline& online, std::uint32_t hash)
     online.liveStatus.shared = true;
     online.liveStatus.sharedHash = hash;
 }
+
+void GameOnlineTestAccess::setStatus(GameOnline& online, const OnlineStatus& status)
+{
+    std::lock_guard<std::mutex> lock(online.statusMutex);
+    online.liveStatus = status;
+}
 } // namespace bwk::arcade
 
 //==============================================================================
@@ -297,6 +303,12 @@ LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPAR
         if (!test->deliveringFocusMessages)
             return 0;
         break;
+    case WM_PAINT:
+        // A frame takes longer under Wine than the frame timer's period, so a
+        // painting window would never let the pump run dry; the painting has
+        // tests of its own (render_tests.cpp).
+        ValidateRect(window, nullptr);
+        return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, desktopIsolation, id);
         break;

@@ -102,7 +102,8 @@ using Bytes = std::vector<std::uint8_t>;
 // A game window of the given kind, opened on this thread, whose frame clock
 // is moved by the test. Tests share the desktop with other processes, whose
 // windows take the focus when they open: the window is kept from hearing of
-// focus loss, deactivation and cancel-mode unless the test posts them.
+// focus loss, deactivation and cancel-mode unless the test posts them, and
+// it does not paint.
 class GameWindowTest : public ::testing::Test {
 public:
     bool deliveringFocusMessages = false;

@@ -469,7 +469,7 @@ namespace test
 
     std::wstring saveScreenshot (const juce::Image& image, const std::wstring& name)
     {
-        auto folder = scratchRoot() + L"\\screenshots";
+        std::wstring folder = NUVOMA_HOST_CAPTURES_DIR_W;
         CreateDirectoryW (folder.c_str(), nullptr);
         auto path = folder + L"\\" + name + L".png";
 

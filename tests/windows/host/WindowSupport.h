@@ -117,7 +117,7 @@ namespace test
 
     bool sameImage (const juce::Image& a, const juce::Image& b);
 
-    /** Writes an image as PNG into the scratch folder's "screenshots" folder,
+    /** Writes an image as PNG into the build's captures/host folder,
         which no test clears: the screenshots are kept as artifacts. */
     std::wstring saveScreenshot (const juce::Image& image, const std::wstring& name);
 

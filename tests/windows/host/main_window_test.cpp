@@ -4,8 +4,8 @@
 // installer's registry value, checked for size, children, layout and the
 // editor's scaling. Then the real Nuvoma2.exe: its window's client size with
 // and without the instrument, on the test display and on Wine virtual
-// desktops of several sizes, with a screenshot of each kept in the scratch
-// folder's "screenshots" folder.
+// desktops of several sizes, with a screenshot of each kept in the build's
+// captures/host folder.
 
 #include "MainComponentAccess.h"
 #include "MainWindow.h"

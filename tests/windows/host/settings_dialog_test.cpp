@@ -11,7 +11,7 @@
 // for a language without a text), and the dialog opens once, changes the
 // tempo, closes with Escape and leaves the tempo in "tempo.txt", and a run
 // that Windows ends while the dialog is open ends cleanly. Screenshots of the
-// windows and dialogs are kept in the scratch folder's "screenshots" folder.
+// windows and dialogs are kept in the build's captures/host folder.
 
 #include "LocaleSupport.h"
 #include "MainComponentAccess.h"

@@ -1,0 +1,20 @@
+// The layers that tell the player what state the run is in: the status
+// overlay, the next-level button, the result panel with the nickname field,
+// SAVE LOCAL and SHARE ONLINE, and the status line. They read one online
+// status snapshot per frame, so all of them agree within a frame.
+#pragma once
+
+#include "gdiplus_handles.h"
+
+#include "game_online.h"
+
+#include <string>
+
+class GameWindow;
+
+void drawStatusOverlay(gdip::GpGraphics* g, const GameWindow& window);
+void drawNextLevelButton(gdip::GpGraphics* g, const GameWindow& window);
+void drawResultPanel(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
+void drawStatusLine(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
+// The text of the status line for the window's state and the snapshot.
+std::wstring statusLineText(const GameWindow& window, const bwk::arcade::OnlineStatus& online);

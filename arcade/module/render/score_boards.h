@@ -1,0 +1,11 @@
+// The TOP 10 boards view over the play panel: the LOCAL list of this
+// computer or the verified WORLD list of the frame's online snapshot.
+#pragma once
+
+#include "gdiplus_handles.h"
+
+#include "game_online.h"
+
+class GameWindow;
+
+void drawBoardsView(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
