@@ -19,7 +19,7 @@ pcm.!default {
 }
 ASOUND
 
-stamp=$WINEPREFIX/.nuvoma-prefix-v2
+stamp=$WINEPREFIX/.nuvoma-prefix-v3
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$WINEPREFIX"
