@@ -204,9 +204,12 @@ protected:
         element = gmpihost::Element::create(*module, memoryId, gmpihost::CreateCall::createInstance2, host, result);
         if (!element || element->attach(120.0f, 40.0f) != 0 || element->chooseMenuItem(breakItem) != 0)
             return nullptr;
-        pumpPending();
         const std::vector<HWND> games = gameWindowsOfThisThread();
-        return games.size() == 1 ? games[0] : nullptr;
+        if (games.size() != 1)
+            return nullptr;
+        skipPainting(games[0]);
+        pumpPending();
+        return games[0];
     }
 
     gmpihost::HostObject host;
@@ -354,8 +357,9 @@ TEST_F(OnlineSlowService, ClosingAndDestroyingTheGameWindowDuringARequestReturn)
     pumpPending();
     const auto baseline = Clock::now() - started;
     ASSERT_EQ(element->chooseMenuItem(breakItem), 0);
-    pumpPending();
     window = gameWindowsOfThisThread().at(0);
+    skipPainting(window);
+    pumpPending();
 
     const GameWindow& game = gameWindowOf(window);
     clickCanvas(window, 588 + 54, 46 + 15);  // TOP 10

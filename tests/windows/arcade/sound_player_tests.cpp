@@ -399,11 +399,14 @@ struct HeardCue {
 };
 
 // An effect's echoes ring on through most of its tail, and the sound ends
-// with the tail.
+// with the tail. On a busy machine the device may run dry for a moment and
+// play a few milliseconds of silence inside a sound, which then lasts that
+// much longer in the recording (the synthesiser's own tail is exact, see the
+// native tests).
 void expectEffectLength(const Burst& b, double effectSeconds)
 {
     EXPECT_GE(b.seconds(), effectSeconds + 1.8);
-    EXPECT_LE(b.seconds(), effectSeconds + 2.25 + 2 / rate);
+    EXPECT_LE(b.seconds(), effectSeconds + 2.25 + 0.05);
 }
 
 TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)

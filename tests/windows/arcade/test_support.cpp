@@ -303,12 +303,6 @@ LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPAR
         if (!test->deliveringFocusMessages)
             return 0;
         break;
-    case WM_PAINT:
-        // A frame takes longer under Wine than the frame timer's period, so a
-        // painting window would never let the pump run dry; the painting has
-        // tests of its own (render_tests.cpp).
-        ValidateRect(window, nullptr);
-        return 0;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, desktopIsolation, id);
         break;
@@ -318,7 +312,23 @@ LRESULT CALLBACK desktopIsolation(HWND window, UINT message, WPARAM wParam, LPAR
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK paintingSkipped(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
+{
+    if (message == WM_PAINT) {
+        ValidateRect(window, nullptr);
+        return 0;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, paintingSkipped, id);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
 } // namespace
+
+void skipPainting(HWND window)
+{
+    SetWindowSubclass(window, paintingSkipped, 1, 0);
+}
 
 void GameWindowTest::TearDown()
 {
@@ -347,8 +357,10 @@ GameWindow& GameWindowTest::openWindow(std::int32_t kind, bwk::arcade::Transport
 bool GameWindowTest::reopenWindow()
 {
     const bool opened = window->open();
-    if (opened)
+    if (opened) {
         SetWindowSubclass(window->hwnd, desktopIsolation, 1, reinterpret_cast<DWORD_PTR>(this));
+        skipPainting(window->hwnd);
+    }
     pumpPending();
     return opened;
 }

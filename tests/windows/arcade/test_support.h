@@ -46,6 +46,10 @@ std::wstring windowClassName(HWND window);
 std::wstring windowTitle(HWND window);
 // Visible top-level game windows of this thread.
 std::vector<HWND> gameWindowsOfThisThread();
+// Lets a window skip its painting: a frame takes longer under Wine than the
+// frame timer's period, so a painting window that plays would never let the
+// pump run dry. The painting has tests of its own (render_tests.cpp).
+void skipPainting(HWND window);
 
 // Pumps this thread's messages until the condition holds or the time is up;
 // the condition's last value.
