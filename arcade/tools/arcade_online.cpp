@@ -7,6 +7,7 @@
 // ran, 1 on a usage error, 2 when the client refused to start the share.
 #include "game_online.h"
 #include "network_transport.h"
+#include "run_text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -39,28 +40,6 @@ std::optional<std::uint32_t> parseNumber(const char* text, std::uint64_t max)
             return std::nullopt;
     }
     return static_cast<std::uint32_t>(value);
-}
-
-std::optional<std::vector<std::uint8_t>> parseHex(const std::string& text)
-{
-    if (text.size() % 2 != 0)
-        return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return bytes;
 }
 
 void waitForJob(const GameOnline& online)
@@ -112,16 +91,17 @@ int main(int argc, char** argv)
     if (mode != "share" || (argc != 6 && argc != 7) || !kind)
         return usage();
     const std::optional<std::uint32_t> seed = parseNumber(argv[3], 0xFFFFFFFFu);
-    const std::optional<std::vector<std::uint8_t>> log = parseHex(argv[4]);
-    const std::optional<std::vector<std::uint8_t>> nick = parseHex(argv[5]);
+    std::vector<std::uint8_t> log;
+    std::vector<std::uint8_t> nick;
     const std::optional<std::uint32_t> times = argc == 7 ? parseNumber(argv[6], 1000000) : 1u;
-    if (!seed || !log || log->size() % 3 != 0 || !nick || !times || *times == 0)
+    if (!seed || !runtext::parseHex(argv[4], log) || log.size() % 3 != 0 || !runtext::parseHex(argv[5], nick) ||
+        !times || *times == 0)
         return usage();
 
     GameRun run(static_cast<std::int32_t>(*kind), *seed);
-    for (std::size_t i = 0; i < log->size(); i += 3)
-        run.recordAndApply((*log)[i], static_cast<std::uint16_t>((*log)[i + 1] | ((*log)[i + 2] << 8)));
-    const std::string nickname(nick->begin(), nick->end());
+    for (std::size_t i = 0; i < log.size(); i += 3)
+        run.recordAndApply(log[i], static_cast<std::uint16_t>(log[i + 1] | (log[i + 2] << 8)));
+    const std::string nickname(nick.begin(), nick.end());
 
     GameOnline online(static_cast<std::int32_t>(*kind), TransportHook{});
     for (std::uint32_t i = 0; i < *times; ++i) {

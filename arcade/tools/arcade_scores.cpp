@@ -16,6 +16,7 @@
 // Output lines end in LF alone. Usage errors exit 2.
 #include "bwk/arcade/nickname.h"
 #include "bwk/arcade/top_ten.h"
+#include "run_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -51,24 +52,10 @@ std::string toHex(std::string_view bytes)
 
 std::optional<std::string> fromHex(std::string_view hex)
 {
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    if (hex.size() % 2 != 0)
+    std::vector<std::uint8_t> bytes;
+    if (!runtext::parseHex(hex, bytes))
         return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = nibble(hex[i]);
-        const int low = nibble(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.push_back(static_cast<char>(high * 16 + low));
-    }
-    return bytes;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<std::int32_t> parseInt32(std::string_view text)

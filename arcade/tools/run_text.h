@@ -1,5 +1,5 @@
-// The text forms of a run on the tools' command lines: the seed as a
-// decimal uint32, and the input log as hex of its 3-byte records ("-" for
+// The text forms on the tools' command lines: the seed as a decimal uint32,
+// bytes as hex, and the input log as hex of its 3-byte records ("-" for
 // none).
 #pragma once
 
@@ -26,33 +26,42 @@ inline bool parseSeed(std::string_view text, std::uint32_t& seed)
     return true;
 }
 
-inline int hexDigit(char c)
+enum class HexLetters { lowerCase, eitherCase };
+
+// Hex text to bytes; false for an odd length or a character that is not a hex
+// digit (upper-case letters only with HexLetters::eitherCase).
+inline bool parseHex(std::string_view text, std::vector<std::uint8_t>& bytes, HexLetters letters = HexLetters::lowerCase)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const auto digit = [letters](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (letters == HexLetters::eitherCase && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    bytes.clear();
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    }
+    return true;
 }
 
+// The input log: whole 3-byte records in hex of either case, or "-" for none.
 inline bool parseLog(std::string_view text, std::vector<std::uint8_t>& log)
 {
     log.clear();
     if (text == "-")
         return true;
-    if (text.size() % 6 != 0) // whole 3-byte records only
-        return false;
-    log.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        log.push_back(static_cast<std::uint8_t>(high << 4 | low));
-    }
-    return true;
+    return text.size() % 6 == 0 && parseHex(text, log, HexLetters::eitherCase);
 }
 
 } // namespace runtext
