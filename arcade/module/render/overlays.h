@@ -6,7 +6,7 @@
 
 #include "gdiplus_handles.h"
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "gdiplus_handles.h"
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 class GameWindow;
 

@@ -8,7 +8,7 @@
 
 #include "button_rects.h"
 #include "canvas.h"
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 #include "local_scores.h"
 #include "sound_player.h"
 
