@@ -6,7 +6,8 @@
 #include "test_support.h"
 
 #include "button_rects.h"
-#include "scene_painters.h"
+#include "card_rects.h"
+#include "draw_primitives.h"
 
 #include <gtest/gtest.h>
 
