@@ -99,6 +99,44 @@ TEST_F(GameWindowTest, NewGameAndRetry)
     EXPECT_EQ(window->run.memory.score, 0);
 }
 
+// NEW GAME and RETRY leave a finished result the same way; only NEW GAME
+// also goes back from the WORLD tab.
+struct RestartCase {
+    const char* name;
+    void (GameWindow::*restart)();
+    bool worldTabAfter;
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Restarts : public GameWindowTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(Restarts, LeaveTheResultAndOnlyNewGameTheWorldTab)
+{
+    const RestartCase& c = GetParam();
+    openWindow(0);
+    finishMemoryRun(*window, 300);
+    window->worldTab = window->boardsView = true;
+    window->shareShown = window->shareStarted = window->savedLocal = true;
+    window->statusText = L"old";
+    ((*window).*c.restart)();
+    EXPECT_EQ(status(), 1);
+    EXPECT_EQ(window->worldTab, c.worldTabAfter);
+    EXPECT_FALSE(window->boardsView);
+    EXPECT_FALSE(window->shareShown);
+    EXPECT_FALSE(window->shareStarted);
+    EXPECT_FALSE(window->savedLocal);
+    EXPECT_TRUE(window->statusText.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Restarts,
+                         ::testing::Values(RestartCase{"NewGame", &GameWindow::newGame, false},
+                                           RestartCase{"Retry", &GameWindow::retryLevel, true}),
+                         [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.name); });
+
 //==============================================================================
 struct CommandCase {
     const char* name;
