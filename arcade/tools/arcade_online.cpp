@@ -5,9 +5,9 @@
 //   arcade-online share KIND SEED HEXLOG NICKHEX [TIMES]
 // After each job it prints the client's status snapshot. Exit 0 when the jobs
 // ran, 1 on a usage error, 2 when the client refused to start the share.
-#include "game_online.h"
-#include "network_transport.h"
 #include "run_text.h"
+
+#include "bwk/arcade/game_online.h"
 
 #include <chrono>
 #include <cstdio>

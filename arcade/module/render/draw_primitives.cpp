@@ -105,6 +105,20 @@ void fillEllipse(GpGraphics* g, ARGB colour, const CanvasBox& box)
     GdipFillEllipse(g, brush.get(), box.x, box.y, box.width, box.height);
 }
 
+std::wstring nicknameToWide(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0)
+        return L"PLAYER";
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length) != length)
+        return L"PLAYER";
+    return wide;
+}
+
 std::wstring widenBytes(const std::string& text)
 {
     std::wstring wide;

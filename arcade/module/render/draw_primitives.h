@@ -51,3 +51,6 @@ void fillEllipse(gdip::GpGraphics* g, gdip::ARGB colour, const CanvasBox& box);
 gdip::RectF rectF(const CanvasBox& box);
 // A narrow text widened byte by byte.
 std::wstring widenBytes(const std::string& text);
+// The text on screen for a UTF-8 text (a nickname, a date, an online message);
+// "PLAYER" when it is not valid UTF-8. Also the nickname field's text.
+std::wstring nicknameToWide(const std::string& utf8);

@@ -2,8 +2,9 @@
 // the letterbox, then the layers in order (header, top buttons, HUD, play
 // panel, board, overlays, result panel or boards, bottom row, hint line,
 // status line), then one copy to the window. Nothing is kept between frames.
-#include "game_window.h"
+#include "frame_renderer.h"
 
+#include "button_rects.h"
 #include "draw_primitives.h"
 #include "overlays.h"
 #include "scene_painters.h"
@@ -36,7 +37,7 @@ std::wstring ofCount(std::int32_t value, std::int32_t total)
     return std::to_wstring(value) + L" / " + std::to_wstring(total);
 }
 
-void drawHeader(GpGraphics* g, const GameWindow& window)
+void drawHeader(GpGraphics* g, const FrameView& view)
 {
     {
         const CanvasBox band{0, 0, 720, 86};
@@ -46,7 +47,7 @@ void drawHeader(GpGraphics* g, const GameWindow& window)
         for (int y = 1; y < 86; y += 3)
             GdipDrawLine(g, scan.get(), 0.0f, static_cast<float>(y), 720.0f, static_cast<float>(y));
     }
-    const bool lander = window.kind == 1;
+    const bool lander = view.kind == 1;
     drawText(g, lander ? L"NUVOMA2" : L"NUVOMA", CanvasBox{24, 10, 210, 24}, 16.0f, paletteInk, textAlign::left, true,
              false);
     drawText(g, lander ? L"LANDER" : L"MEMORY", CanvasBox{24, 36, 210, 34}, 27.0f, paletteInk, textAlign::left, true,
@@ -54,24 +55,24 @@ void drawHeader(GpGraphics* g, const GameWindow& window)
     drawText(g, L"Take a little break", CanvasBox{240, 24, 214, 32}, 14.0f, 0xff30353a, textAlign::left, false, false);
 }
 
-void drawPlainButton(GpGraphics* g, const GameWindow& window, std::int32_t id, const std::wstring& label,
+void drawPlainButton(GpGraphics* g, const FrameView& view, std::int32_t id, const std::wstring& label,
                      bool accent = false, bool pressed = false)
 {
-    drawButton(g, *findButtonRect(id), label, accent, pressed, window.hoverId == id, true);
+    drawButton(g, *findButtonRect(id), label, accent, pressed, view.hoverId == id, true);
 }
 
-void drawTopButtons(GpGraphics* g, const GameWindow& window)
+void drawTopButtons(GpGraphics* g, const FrameView& view)
 {
-    drawPlainButton(g, window, commandId::fullScreen, window.fullScreen ? L"WINDOWED" : L"FULL SCREEN");
-    drawPlainButton(g, window, commandId::close, L"CLOSE");
-    drawPlainButton(g, window, commandId::sound, window.soundOn ? L"SOUND ON" : L"SOUND OFF");
-    drawPlainButton(g, window, commandId::boards, window.boardsView ? L"BACK" : L"TOP 10");
+    drawPlainButton(g, view, commandId::fullScreen, view.fullScreen ? L"WINDOWED" : L"FULL SCREEN");
+    drawPlainButton(g, view, commandId::close, L"CLOSE");
+    drawPlainButton(g, view, commandId::sound, view.soundOn ? L"SOUND ON" : L"SOUND OFF");
+    drawPlainButton(g, view, commandId::boards, view.boardsView ? L"BACK" : L"TOP 10");
 }
 
-void drawHud(GpGraphics* g, const GameWindow& window)
+void drawHud(GpGraphics* g, const FrameView& view)
 {
-    if (window.kind == 1) {
-        const bwk::arcade::LanderState& l = window.run.lander;
+    if (view.kind == 1) {
+        const bwk::arcade::LanderState& l = view.run.lander;
         drawStat(g, 24, L"MISSION", std::to_wstring(l.missionIndex + 1) + L" / 6", 100);
         drawStat(g, 138, L"FUEL", formatFixed(std::ceil(l.fuel), 0) + L"%", 100);
         drawStat(g, 252, L"V SPEED", formatFixed(l.vy / 10.0, 1) + L" m/s", 100);
@@ -80,7 +81,7 @@ void drawHud(GpGraphics* g, const GameWindow& window)
         drawStat(g, 594, L"SCORE", std::to_wstring(l.score), 102);
         return;
     }
-    const bwk::arcade::MemoryState& m = window.run.memory;
+    const bwk::arcade::MemoryState& m = view.run.memory;
     drawStat(g, 24, L"LEVEL", std::to_wstring(m.level), 128);
     drawStat(g, 160, L"SCORE", std::to_wstring(m.score), 128);
     drawStat(g, 296, L"PAIRS", ofCount(m.pairsFound, m.pairCount()), 128);
@@ -95,15 +96,15 @@ void drawPlayPanel(GpGraphics* g)
     strokeRoundRect(g, 0xff415363, playPanel, 9.0f, 1.0f);
 }
 
-const wchar_t* primaryLabel(const GameWindow& window)
+const wchar_t* primaryLabel(const FrameView& view)
 {
-    switch (window.gameStatus()) {
+    switch (view.gameStatus()) {
     case 1:
         return L"PAUSE";
     case 2:
         return L"RESUME";
     case 3:
-        return window.kind == 1 && window.run.lander.missionIndex == 5 ? L"PLAY AGAIN" : L"NEXT LEVEL";
+        return view.kind == 1 && view.run.lander.missionIndex == 5 ? L"PLAY AGAIN" : L"NEXT LEVEL";
     case 4:
         return L"RETRY";
     default:
@@ -111,35 +112,35 @@ const wchar_t* primaryLabel(const GameWindow& window)
     }
 }
 
-std::wstring memoryRowText(const GameWindow& window)
+std::wstring memoryRowText(const FrameView& view)
 {
-    const bwk::arcade::MemoryState& m = window.run.memory;
+    const bwk::arcade::MemoryState& m = view.run.memory;
     const double preview = m.previewTime();
-    if (window.gameStatus() == 1 && m.elapsed < preview)
+    if (view.gameStatus() == 1 && m.elapsed < preview)
         return L"MEMORIZE  " + formatFixed(std::ceil(preview - m.elapsed), 0) + L"s";
-    return L"BEST  " + std::to_wstring(window.localScores.empty() ? 0 : window.localScores.front().score);
+    return L"BEST  " + std::to_wstring(view.localScores.empty() ? 0 : view.localScores.front().score);
 }
 
-void drawBottomRow(GpGraphics* g, const GameWindow& window)
+void drawBottomRow(GpGraphics* g, const FrameView& view)
 {
-    drawPlainButton(g, window, commandId::primary, primaryLabel(window), true);
-    drawPlainButton(g, window, commandId::newGame, L"NEW GAME");
-    if (window.kind == 1) {
-        const bwk::arcade::LanderState& l = window.run.lander;
-        drawPlainButton(g, window, commandId::landerLeft, L"\u2190", false, l.left);
-        drawPlainButton(g, window, commandId::landerThrust, L"THRUST \u2191", false, l.thrust);
-        drawPlainButton(g, window, commandId::landerRight, L"\u2192", false, l.right);
+    drawPlainButton(g, view, commandId::primary, primaryLabel(view), true);
+    drawPlainButton(g, view, commandId::newGame, L"NEW GAME");
+    if (view.kind == 1) {
+        const bwk::arcade::LanderState& l = view.run.lander;
+        drawPlainButton(g, view, commandId::landerLeft, L"\u2190", false, l.left);
+        drawPlainButton(g, view, commandId::landerThrust, L"THRUST \u2191", false, l.thrust);
+        drawPlainButton(g, view, commandId::landerRight, L"\u2192", false, l.right);
     } else {
-        drawText(g, memoryRowText(window), CanvasBox{342, 500, 354, 42}, 15.0f, paletteMuted, textAlign::left, false,
+        drawText(g, memoryRowText(view), CanvasBox{342, 500, 354, 42}, 15.0f, paletteMuted, textAlign::left, false,
                  false);
     }
 }
 
-void drawHintLine(GpGraphics* g, const GameWindow& window)
+void drawHintLine(GpGraphics* g, const FrameView& view)
 {
-    const wchar_t* hint = window.runFinishedWithScore()
+    const wchar_t* hint = view.runFinishedWithScore()
                               ? L"Save or share your result \u00b7 R: retry \u00b7 NEW GAME: start again"
-                          : window.kind == 1
+                          : view.kind == 1
                               ? L"\u2190 \u2192 rotate \u00b7 \u2191 thrust \u00b7 Space: pause \u00b7 R: retry mission"
                               : L"Click pairs \u00b7 Arrows + Enter \u00b7 Space: pause \u00b7 R: retry level";
     drawText(g, hint, CanvasBox{24, 554, 672, 28}, 14.0f, paletteMuted, textAlign::left, false, false);
@@ -148,7 +149,7 @@ void drawHintLine(GpGraphics* g, const GameWindow& window)
 } // namespace
 
 //==============================================================================
-void GameWindow::paint(HDC hdc, int width, int height)
+void paintFrame(HDC hdc, int width, int height, const FrameView& view)
 {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -182,25 +183,25 @@ void GameWindow::paint(HDC hdc, int width, int height)
         }
         fillBox(g, paletteCanvas, CanvasBox{0, 0, canvasWidth, canvasHeight});
 
-        drawHeader(g, *this);
-        drawTopButtons(g, *this);
-        drawHud(g, *this);
+        drawHeader(g, view);
+        drawTopButtons(g, view);
+        drawHud(g, view);
         drawPlayPanel(g);
-        if (kind == 1)
-            drawLanderScene(g, *this);
+        if (view.kind == 1)
+            drawLanderScene(g, view);
         else
-            drawMemoryBoard(g, *this);
-        drawStatusOverlay(g, *this);
-        drawNextLevelButton(g, *this);
+            drawMemoryBoard(g, view);
+        drawStatusOverlay(g, view);
+        drawNextLevelButton(g, view);
 
-        const bwk::arcade::OnlineStatus snapshot = online.status();
-        if (boardsView)
-            drawBoardsView(g, *this, snapshot);
+        const bwk::arcade::OnlineStatus snapshot = view.online.status();
+        if (view.boardsView)
+            drawBoardsView(g, view, snapshot);
         else
-            drawResultPanel(g, *this, snapshot);
-        drawBottomRow(g, *this);
-        drawHintLine(g, *this);
-        drawStatusLine(g, *this, snapshot);
+            drawResultPanel(g, view, snapshot);
+        drawBottomRow(g, view);
+        drawHintLine(g, view);
+        drawStatusLine(g, view, snapshot);
     }
 
     GpGraphics* createdTarget = nullptr;

@@ -3,7 +3,6 @@
 // craters and specks come from a fixed integer sequence, so every frame and
 // every run shows them at the same places.
 #include "draw_primitives.h"
-#include "game_window.h"
 #include "scene_painters.h"
 
 #include <array>
@@ -261,9 +260,9 @@ void drawLander(GpGraphics* g, const bwk::arcade::LanderState& lander, std::int3
     fillEllipse(g, 0xffcfebf3, CanvasBox{-1, -19, 2, 2});
 }
 
-void drawLanderScene(GpGraphics* g, const GameWindow& window)
+void drawLanderScene(GpGraphics* g, const FrameView& view)
 {
-    const bwk::arcade::LanderState& lander = window.run.lander;
+    const bwk::arcade::LanderState& lander = view.run.lander;
     const PathPtr clip = roundRectPath(sceneClipBox, 8.0f);
     {
         const SavedState saved(g);
@@ -288,5 +287,5 @@ void drawLanderScene(GpGraphics* g, const GameWindow& window)
                                 static_cast<float>(lander.y * 324.0 / 350.0 + 154.0), MatrixOrderPrepend);
     GdipScaleWorldTransform(g, worldScaleX, worldScaleY, MatrixOrderPrepend);
     GdipRotateWorldTransform(g, static_cast<float>(lander.angle * 180.0 / pi), MatrixOrderPrepend);
-    drawLander(g, lander, window.gameStatus());
+    drawLander(g, lander, view.gameStatus());
 }

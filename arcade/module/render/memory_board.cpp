@@ -1,7 +1,6 @@
 // The memory game's cards: face, back, keyboard cursor and the fading ring
 // of the last pair.
 #include "draw_primitives.h"
-#include "game_window.h"
 #include "scene_painters.h"
 
 #include <algorithm>
@@ -79,16 +78,6 @@ void drawCardShadow(GpGraphics* g, const CanvasBox& b)
 } // namespace
 
 //==============================================================================
-CanvasBox cardRect(const bwk::arcade::MemoryState& state, std::int32_t i)
-{
-    const std::int32_t c = state.cols;
-    const std::int32_t r = state.rows;
-    const float w = (648.0f - static_cast<float>(c - 1) * 8.0f) / static_cast<float>(c);
-    const float h = (300.0f - static_cast<float>(r - 1) * 8.0f) / static_cast<float>(r);
-    return CanvasBox{36.0f + static_cast<float>(i % c) * (w + 8.0f), 166.0f + static_cast<float>(i / c) * (h + 8.0f),
-                     w, h};
-}
-
 void drawCardBack(GpGraphics* g, const CanvasBox& b, bool hovered)
 {
     drawCardShadow(g, b);
@@ -156,10 +145,10 @@ void drawCardGlyph(GpGraphics* g, std::int32_t face, const CanvasBox& box, ARGB 
     GdipDrawPath(g, pen.get(), path.get());
 }
 
-void drawMemoryBoard(GpGraphics* g, const GameWindow& window)
+void drawMemoryBoard(GpGraphics* g, const FrameView& view)
 {
-    const bwk::arcade::MemoryState& m = window.run.memory;
-    const std::int32_t status = window.gameStatus();
+    const bwk::arcade::MemoryState& m = view.run.memory;
+    const std::int32_t status = view.gameStatus();
     const std::int32_t cards = static_cast<std::int32_t>(m.faces.size());
     const float nameSize = m.rows >= 6 ? 12.0f : 12.5f;
     for (std::int32_t i = 0; i < cards; ++i) {
@@ -184,7 +173,7 @@ void drawMemoryBoard(GpGraphics* g, const GameWindow& window)
                 drawText(g, L"\u2713", CanvasBox{b.x + b.width - 18.0f, b.y + 1.0f, 16.0f, 16.0f}, 12.0f, paletteInk,
                          textAlign::centre, false, false);
         } else {
-            drawCardBack(g, b, i == window.hoverId);
+            drawCardBack(g, b, i == view.hoverId);
         }
         if (i == m.cursor && status == 1)
             strokeRoundRect(g, 0xffd4f1f8, b, cardRadius, 2.0f);

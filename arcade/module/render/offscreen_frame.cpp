@@ -1,6 +1,6 @@
 #include "offscreen_frame.h"
 
-#include "game_window.h"
+#include "frame_renderer.h"
 #include "gdiplus_handles.h"
 
 #include <cstring>
@@ -52,7 +52,7 @@ std::uint32_t FramePixels::rgb(int x, int y) const
     return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
 }
 
-FramePixels paintOffscreen(GameWindow& window, int width, int height)
+FramePixels paintOffscreen(const FrameView& view, int width, int height)
 {
     FramePixels frame;
     if (width <= 0 || height <= 0)
@@ -73,7 +73,7 @@ FramePixels paintOffscreen(GameWindow& window, int width, int height)
     if (section.bitmap == nullptr || bits == nullptr)
         return frame;
     const HGDIOBJ previous = SelectObject(dc.hdc, section.bitmap);
-    window.paint(dc.hdc, width, height);
+    paintFrame(dc.hdc, width, height, view);
     GdiFlush();
     SelectObject(dc.hdc, previous);
 

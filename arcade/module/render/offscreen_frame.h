@@ -1,16 +1,16 @@
 // One frame of a game window painted off screen, through the same
-// GameWindow::paint as the window, into a 24-bit bitmap that can be probed
+// paintFrame as GameWindow::paint, into a 24-bit bitmap that can be probed
 // pixel by pixel and saved as a PNG file. Used by the arcade-render tool
 // and the tests.
 #pragma once
 
 #include <windows.h>
 
+#include "frame_view.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class GameWindow;
 
 // GDI+ for a process that paints without an open game window.
 class GdiplusSession {
@@ -38,7 +38,7 @@ struct FramePixels {
 };
 
 // Paints one frame of a client area of width x height pixels; empty when no
-// bitmap of that size can be made.
-FramePixels paintOffscreen(GameWindow& window, int width, int height);
+// bitmap of that size can be made. A game window passes as its view.
+FramePixels paintOffscreen(const FrameView& view, int width, int height);
 // Writes the pixels as a 24-bit PNG file; false when it was not written.
 bool savePng(const FramePixels& pixels, const std::wstring& path);

@@ -2,7 +2,6 @@
 
 #include "button_rects.h"
 #include "draw_primitives.h"
-#include "game_window.h"
 
 #include <string>
 
@@ -31,15 +30,15 @@ const CanvasBox& boxOf(std::int32_t id)
 }
 
 // The text in the nickname edit control, else the stored nickname.
-std::wstring fieldText(const GameWindow& window)
+std::wstring fieldText(const FrameView& view)
 {
-    if (window.nicknameEdit != nullptr) {
+    if (view.nicknameEdit != nullptr) {
         wchar_t buffer[128] = {};
-        GetWindowTextW(window.nicknameEdit, buffer, 128);
+        GetWindowTextW(view.nicknameEdit, buffer, 128);
         if (buffer[0] != L'\0')
             return buffer;
     }
-    return nicknameToWide(window.nickname);
+    return nicknameToWide(view.nickname);
 }
 
 std::wstring landerLimitsText(const bwk::arcade::LanderState& lander)
@@ -63,47 +62,47 @@ std::wstring memoryStatusText(const bwk::arcade::MemoryState& memory)
            std::to_wstring(memory.streak) + L".";
 }
 
-std::wstring chosenStatusText(const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+std::wstring chosenStatusText(const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
-    if (window.boardsView) {
-        if (window.worldTab) {
+    if (view.boardsView) {
+        if (view.worldTab) {
             if (!online.statusText.empty())
                 return nicknameToWide(online.statusText);
             if (!online.worldText.empty())
                 return nicknameToWide(online.worldText);
             return L"Choose a nickname. SHARE ONLINE publishes your verified result.";
         }
-        if (!window.statusText.empty())
-            return window.statusText;
+        if (!view.statusText.empty())
+            return view.statusText;
         return L"Higher scores rank first. Complete levels and keep your run going.";
     }
-    if (window.isRunOver()) {
-        if (!window.statusText.empty())
-            return window.statusText;
-        if (window.shareStarted && !online.statusText.empty())
+    if (view.isRunOver()) {
+        if (!view.statusText.empty())
+            return view.statusText;
+        if (view.shareStarted && !online.statusText.empty())
             return nicknameToWide(online.statusText);
-        if (window.run.runScore() > 0)
+        if (view.run.runScore() > 0)
             return L"Your run is complete. Enter your nickname, then save or share your score.";
         return L"Complete a level to earn points for the ranking. Press RETRY to try again.";
     }
-    if (window.kind == 1) {
-        if (window.gameStatus() == 3)
-            return window.savedLocal ? window.statusText : widenBytes(window.run.lander.message);
-        return landerLimitsText(window.run.lander);
+    if (view.kind == 1) {
+        if (view.gameStatus() == 3)
+            return view.savedLocal ? view.statusText : widenBytes(view.run.lander.message);
+        return landerLimitsText(view.run.lander);
     }
-    return memoryStatusText(window.run.memory);
+    return memoryStatusText(view.run.memory);
 }
 
 } // namespace
 
 //==============================================================================
-void drawStatusOverlay(GpGraphics* g, const GameWindow& window)
+void drawStatusOverlay(GpGraphics* g, const FrameView& view)
 {
-    const std::int32_t status = window.gameStatus();
-    if (window.boardsView || window.runFinishedWithScore() || status == 1 || status < 0 || status > 4)
+    const std::int32_t status = view.gameStatus();
+    if (view.boardsView || view.runFinishedWithScore() || status == 1 || status < 0 || status > 4)
         return;
     const OverlayText& text = overlayTexts[status];
-    const wchar_t* title = window.kind == 1 ? text.landerTitle : text.memoryTitle;
+    const wchar_t* title = view.kind == 1 ? text.landerTitle : text.memoryTitle;
     if (title == nullptr)
         return;
     drawPanel(g, CanvasBox{156, 230, 408, 142});
@@ -111,21 +110,21 @@ void drawStatusOverlay(GpGraphics* g, const GameWindow& window)
     drawText(g, text.subtitle, CanvasBox{168, 286, 384, 32}, 14.5f, paletteMuted, textAlign::centre, false, false);
 }
 
-void drawNextLevelButton(GpGraphics* g, const GameWindow& window)
+void drawNextLevelButton(GpGraphics* g, const FrameView& view)
 {
-    if (!window.isLevelComplete() || window.boardsView)
+    if (!view.isLevelComplete() || view.boardsView)
         return;
-    drawButton(g, nextLevelBox, L"OK \u00b7 NEXT LEVEL", true, false, window.hoverId == commandId::nextLevel, true);
+    drawButton(g, nextLevelBox, L"OK \u00b7 NEXT LEVEL", true, false, view.hoverId == commandId::nextLevel, true);
 }
 
-void drawResultPanel(GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+void drawResultPanel(GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
-    if (!window.runFinishedWithScore() || window.boardsView)
+    if (!view.runFinishedWithScore() || view.boardsView)
         return;
     drawPanel(g, CanvasBox{72, 198, 576, 250});
-    drawText(g, window.gameStatus() == 3 ? L"ALL MISSIONS COMPLETE" : L"GAME OVER", CanvasBox{90, 208, 540, 32}, 23.0f,
+    drawText(g, view.gameStatus() == 3 ? L"ALL MISSIONS COMPLETE" : L"GAME OVER", CanvasBox{90, 208, 540, 32}, 23.0f,
              paletteText, textAlign::centre, true, false);
-    drawText(g, L"SCORE  " + std::to_wstring(window.run.runScore()), CanvasBox{90, 244, 540, 44}, 31.0f, paletteText,
+    drawText(g, L"SCORE  " + std::to_wstring(view.run.runScore()), CanvasBox{90, 244, 540, 44}, 31.0f, paletteText,
              textAlign::centre, true, false);
     drawText(g, L"Enter your nickname", CanvasBox{144, 288, 432, 24}, 14.5f, paletteMuted, textAlign::centre, false,
              false);
@@ -136,34 +135,34 @@ void drawResultPanel(GpGraphics* g, const GameWindow& window, const bwk::arcade:
         const PenPtr frame = makePen(paletteLine, 1.0f);
         GdipDrawRectangle(g, frame.get(), field.x, field.y, field.width, field.height);
     }
-    drawText(g, fieldText(window), field, 16.0f, paletteText, textAlign::centre, false, false);
+    drawText(g, fieldText(view), field, 16.0f, paletteText, textAlign::centre, false, false);
     drawText(g, L"Sharing makes your nickname and score public.", CanvasBox{90, 358, 540, 22}, 13.0f, paletteMuted,
              textAlign::centre, false, false);
 
-    drawButton(g, boxOf(commandId::saveLocal), window.savedLocal ? L"SAVED" : L"SAVE LOCAL",
-               !online.busy && !window.savedLocal, false, window.hoverId == commandId::saveLocal, !online.busy);
+    drawButton(g, boxOf(commandId::saveLocal), view.savedLocal ? L"SAVED" : L"SAVE LOCAL",
+               !online.busy && !view.savedLocal, false, view.hoverId == commandId::saveLocal, !online.busy);
 
-    const bool shared = window.online.isShared(window.run);
+    const bool shared = view.online.isShared(view.run);
     std::wstring shareLabel = L"SHARE ONLINE";
     if (shared)
         shareLabel = L"SHARED";
     else if (online.busy)
         shareLabel = L"VERIFYING " + std::to_wstring(online.progress) + L"%";
-    const bool canShare = !online.busy && window.run.runScore() > 0 && window.run.replayValid && !shared;
+    const bool canShare = !online.busy && view.run.runScore() > 0 && view.run.replayValid && !shared;
     drawButton(g, boxOf(commandId::shareOnline), shareLabel, canShare, false,
-               window.hoverId == commandId::shareOnline, canShare);
+               view.hoverId == commandId::shareOnline, canShare);
 }
 
-std::wstring statusLineText(const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+std::wstring statusLineText(const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
-    const std::int32_t status = window.gameStatus();
-    if ((status == 3 || status == 4) && !window.run.replayValid)
+    const std::int32_t status = view.gameStatus();
+    if ((status == 3 || status == 4) && !view.run.replayValid)
         return L"Online replay limit reached. Your local result is kept.";
-    return chosenStatusText(window, online);
+    return chosenStatusText(view, online);
 }
 
-void drawStatusLine(GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+void drawStatusLine(GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
-    drawText(g, statusLineText(window, online), CanvasBox{24, 588, 672, 46}, 14.5f, paletteText, textAlign::left, false,
+    drawText(g, statusLineText(view, online), CanvasBox{24, 588, 672, 46}, 14.5f, paletteText, textAlign::left, false,
              true);
 }

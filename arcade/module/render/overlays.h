@@ -4,17 +4,16 @@
 // status snapshot per frame, so all of them agree within a frame.
 #pragma once
 
+#include "frame_view.h"
 #include "gdiplus_handles.h"
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include <string>
 
-class GameWindow;
-
-void drawStatusOverlay(gdip::GpGraphics* g, const GameWindow& window);
-void drawNextLevelButton(gdip::GpGraphics* g, const GameWindow& window);
-void drawResultPanel(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
-void drawStatusLine(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
+void drawStatusOverlay(gdip::GpGraphics* g, const FrameView& view);
+void drawNextLevelButton(gdip::GpGraphics* g, const FrameView& view);
+void drawResultPanel(gdip::GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online);
+void drawStatusLine(gdip::GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online);
 // The text of the status line for the window's state and the snapshot.
-std::wstring statusLineText(const GameWindow& window, const bwk::arcade::OnlineStatus& online);
+std::wstring statusLineText(const FrameView& view, const bwk::arcade::OnlineStatus& online);

@@ -2,7 +2,6 @@
 
 #include "button_rects.h"
 #include "draw_primitives.h"
-#include "game_window.h"
 
 #include <string>
 #include <vector>
@@ -20,14 +19,14 @@ struct BoardRow {
     std::wstring date;
 };
 
-std::vector<BoardRow> boardRows(const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+std::vector<BoardRow> boardRows(const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
     std::vector<BoardRow> rows;
-    if (window.worldTab) {
+    if (view.worldTab) {
         for (const bwk::arcade::WorldEntry& entry : online.world)
             rows.push_back({nicknameToWide(entry.nick), entry.score, entry.level, nicknameToWide(entry.date)});
     } else {
-        for (const ScoreEntry& entry : window.localScores)
+        for (const bwk::arcade::ScoreEntry& entry : view.localScores)
             rows.push_back({nicknameToWide(entry.nickname), entry.score, entry.level, nicknameToWide(entry.date)});
     }
     if (rows.size() > maxRows)
@@ -35,9 +34,9 @@ std::vector<BoardRow> boardRows(const GameWindow& window, const bwk::arcade::Onl
     return rows;
 }
 
-std::wstring emptyBoardText(const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+std::wstring emptyBoardText(const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
-    if (!window.worldTab)
+    if (!view.worldTab)
         return L"No scores yet. Finish a level to set your first record.";
     if (online.loadingWorld)
         return L"Loading online scores...";
@@ -53,17 +52,17 @@ void drawRowText(GpGraphics* g, const std::wstring& text, float x, float y, floa
 
 } // namespace
 
-void drawBoardsView(GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online)
+void drawBoardsView(GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online)
 {
     {
         const BrushPtr ground = solidBrush(0xff15202b);
         fillRoundRect(g, ground.get(), CanvasBox{25, 155, 670, 322}, 8.0f);
     }
     drawText(g, L"TOP 10", CanvasBox{48, 160, 330, 32}, 23.0f, paletteText, textAlign::left, true, false);
-    drawButton(g, *findButtonRect(commandId::localTab), L"LOCAL", !window.worldTab, false,
-               window.hoverId == commandId::localTab, true);
-    drawButton(g, *findButtonRect(commandId::worldTab), L"WORLD", window.worldTab, false,
-               window.hoverId == commandId::worldTab, true);
+    drawButton(g, *findButtonRect(commandId::localTab), L"LOCAL", !view.worldTab, false,
+               view.hoverId == commandId::localTab, true);
+    drawButton(g, *findButtonRect(commandId::worldTab), L"WORLD", view.worldTab, false,
+               view.hoverId == commandId::worldTab, true);
 
     constexpr float playerX = 100, scoreX = 282, levelX = 426, dateX = 532;
     constexpr float playerW = 166, scoreW = 126, levelW = 80, dateW = 146;
@@ -72,7 +71,7 @@ void drawBoardsView(GpGraphics* g, const GameWindow& window, const bwk::arcade::
     drawRowText(g, L"LEVEL", levelX, 198, levelW, 13.0f, paletteMuted);
     drawRowText(g, L"DATE", dateX, 198, dateW, 13.0f, paletteMuted);
 
-    const std::vector<BoardRow> rows = boardRows(window, online);
+    const std::vector<BoardRow> rows = boardRows(view, online);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float y = 225.0f + 23.0f * static_cast<float>(i);
         const BoardRow& row = rows[i];
@@ -83,11 +82,11 @@ void drawBoardsView(GpGraphics* g, const GameWindow& window, const bwk::arcade::
         drawRowText(g, row.date, dateX, y, dateW, 14.0f, paletteText);
     }
     if (rows.empty())
-        drawText(g, emptyBoardText(window, online), CanvasBox{48, 244, 624, 72}, 15.0f, paletteMuted,
+        drawText(g, emptyBoardText(view, online), CanvasBox{48, 244, 624, 72}, 15.0f, paletteMuted,
                  textAlign::centre, false, true);
 
     drawText(g,
-             window.worldTab ? L"Verified replays \u00b7 Shared by players"
+             view.worldTab ? L"Verified replays \u00b7 Shared by players"
                              : L"Saved on this computer \u00b7 One entry per run",
              CanvasBox{48, 455, 624, 20}, 12.5f, paletteMuted, textAlign::centre, false, false);
 }

@@ -2,10 +2,9 @@
 // computer or the verified WORLD list of the frame's online snapshot.
 #pragma once
 
+#include "frame_view.h"
 #include "gdiplus_handles.h"
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
-class GameWindow;
-
-void drawBoardsView(gdip::GpGraphics* g, const GameWindow& window, const bwk::arcade::OnlineStatus& online);
+void drawBoardsView(gdip::GpGraphics* g, const FrameView& view, const bwk::arcade::OnlineStatus& online);

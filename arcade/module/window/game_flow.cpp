@@ -153,16 +153,21 @@ void GameWindow::primaryAction()
     armTimers();
 }
 
-void GameWindow::newGame()
+void GameWindow::leaveResult()
 {
     saveNickname();
     shareShown = false;
     shareStarted = false;
     sound.stop();
-    worldTab = false;
     boardsView = false;
     savedLocal = false;
     statusText.clear();
+}
+
+void GameWindow::newGame()
+{
+    leaveResult();
+    worldTab = false; // NEW GAME alone goes back to the LOCAL board
     runId = freshRunId();
     run.reset(freshSeed(), true);
     armTimers();
@@ -170,13 +175,7 @@ void GameWindow::newGame()
 
 void GameWindow::retryLevel()
 {
-    saveNickname();
-    shareShown = false;
-    shareStarted = false;
-    sound.stop();
-    boardsView = false;
-    savedLocal = false;
-    statusText.clear();
+    leaveResult();
     run.recordAndApply(command::retry, 0);
     armTimers();
 }

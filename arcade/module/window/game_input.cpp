@@ -2,7 +2,8 @@
 // hit test, press-and-release clicks, the keyboard map of both games and the
 // lander's held controls.
 #include "game_window.h"
-#include "scene_painters.h"
+
+#include "card_rects.h"
 
 #include <windowsx.h>
 

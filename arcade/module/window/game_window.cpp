@@ -1,5 +1,8 @@
 #include "game_window.h"
 
+#include "draw_primitives.h"
+#include "frame_renderer.h"
+
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -69,48 +72,6 @@ LRESULT CALLBACK nicknameEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM
 }
 
 } // namespace
-
-//==============================================================================
-CanvasMapping canvasMapping(std::int32_t clientWidth, std::int32_t clientHeight)
-{
-    const float w = static_cast<float>(clientWidth);
-    const float h = static_cast<float>(clientHeight);
-    const float s = std::min(h / canvasHeight, w / canvasWidth);
-    return CanvasMapping{s, (w - canvasWidth * s) * 0.5f, (h - canvasHeight * s) * 0.5f};
-}
-
-CanvasPoint clientPointToCanvas(std::int32_t x, std::int32_t y, std::int32_t clientWidth, std::int32_t clientHeight)
-{
-    const CanvasMapping m = canvasMapping(clientWidth, clientHeight);
-    return CanvasPoint{(static_cast<float>(x) - m.offsetX) / m.scale, (static_cast<float>(y) - m.offsetY) / m.scale};
-}
-
-NicknameFieldLayout nicknameFieldLayout(std::int32_t clientWidth, std::int32_t clientHeight)
-{
-    const CanvasMapping m = canvasMapping(clientWidth, clientHeight);
-    const CanvasBox& box = *findButtonRect(commandId::nickname);
-    return NicknameFieldLayout{
-        static_cast<std::int32_t>(box.x * m.scale + m.offsetX),
-        static_cast<std::int32_t>(box.y * m.scale + m.offsetY),
-        static_cast<std::int32_t>(box.width * m.scale),
-        static_cast<std::int32_t>(box.height * m.scale),
-        std::max<std::int32_t>(12, static_cast<std::int32_t>(16.0f * m.scale)),
-    };
-}
-
-std::wstring nicknameToWide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (length <= 0)
-        return L"PLAYER";
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length) != length)
-        return L"PLAYER";
-    return wide;
-}
 
 //==============================================================================
 std::uint32_t GameWindow::freshSeed()
@@ -410,6 +371,18 @@ GameWindow::MessageResult GameWindow::onPaint(WPARAM, LPARAM)
     if (scope.hdc != nullptr && width > 0 && height > 0)
         paint(scope.hdc, width, height);
     return 0;
+}
+
+void GameWindow::paint(HDC hdc, int width, int height)
+{
+    paintFrame(hdc, width, height, *this);
+}
+
+GameWindow::operator FrameView() const
+{
+    // In the order of FrameView's members, which carry the same names.
+    return FrameView{kind, run, online, localScores, statusText, nickname, nicknameEdit,
+                     hoverId, fullScreen, soundOn, boardsView, worldTab, savedLocal, shareStarted};
 }
 
 GameWindow::MessageResult GameWindow::onEraseBackground(WPARAM, LPARAM)

@@ -2,17 +2,19 @@
 // the sound player, the local top 10, the nickname and the status line, and
 // runs a top-level Win32 window on the host's GUI thread. Timer ticks become
 // fixed 1/60 s frames; focus loss, minimising and the boards view pause.
+// The window is the top of the module: it calls painting (from a view of its
+// state), files and sound, which never see the window itself.
 #pragma once
 
 #include <windows.h>
 
 #include "button_rects.h"
 #include "canvas.h"
-#include "game_online.h"
-#include "local_scores.h"
 #include "sound_player.h"
 
+#include "bwk/arcade/game_online.h"
 #include "bwk/arcade/game_run.h"
+#include "bwk/arcade/top_ten.h"
 
 #include <chrono>
 #include <cstdint>
@@ -21,8 +23,7 @@
 #include <string>
 #include <vector>
 
-// The field's text for a UTF-8 nickname; "PLAYER" when it is not valid UTF-8.
-std::wstring nicknameToWide(const std::string& utf8);
+struct FrameView;
 
 class GameWindow {
 public:
@@ -73,6 +74,8 @@ public:
     //==============================================================================
     // Painting, local top 10 and nickname file
     void paint(HDC hdc, int width, int height);
+    // What the painters read of the window (frame_view.h).
+    operator FrameView() const;
     void loadLocalScores();
     void saveLocalScore();
     void loadPlayerName();
@@ -100,7 +103,7 @@ public:
     bwk::arcade::GameRun run;
     bwk::arcade::GameOnline online;
     SoundPlayer sound;
-    std::vector<ScoreEntry> localScores;
+    std::vector<bwk::arcade::ScoreEntry> localScores;
     std::string runId;
     std::string nickname = "PLAYER";
     bool worldTab = false;
@@ -146,6 +149,8 @@ private:
     MessageResult onCaptureChanged(WPARAM, LPARAM);
     MessageResult onDpiChanged(WPARAM, LPARAM);
 
+    // What NEW GAME and RETRY both do before the run's own command.
+    void leaveResult();
     void memoryKey(UINT key, bool repeat);
     void landerKey(UINT key, bool repeat);
 

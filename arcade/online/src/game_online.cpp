@@ -1,4 +1,4 @@
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include "network_transport.h"
 #include "online_protocol.h"

@@ -5,7 +5,7 @@
 #include "test_support.h"
 
 #include "button_rects.h"
-#include "scene_painters.h"
+#include "card_rects.h"
 
 #include <gtest/gtest.h>
 

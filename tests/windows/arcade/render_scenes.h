@@ -26,4 +26,4 @@ void startMemoryPastPreview(GameWindow& window);
 // Advances the run by whole frames through its recording path.
 void advanceFrames(GameWindow& window, std::uint16_t frames);
 // Ten local entries, the second with a nickname wider than its column.
-std::vector<ScoreEntry> fullLocalList();
+std::vector<bwk::arcade::ScoreEntry> fullLocalList();

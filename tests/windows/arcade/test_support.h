@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The entries of a window's local top 10, as the tests write them.
+using bwk::arcade::ScoreEntry;
+
 // A Unix path of the build as the Windows program sees it (Wine's mapping).
 std::wstring windowsPath(const char* unixPath);
 std::wstring pastimoModulePath();

@@ -22,7 +22,7 @@ constexpr std::size_t maxFileBytes = 255;
 } // namespace nickname
 
 // The platform's class test of one UTF-16 unit: a letter or a decimal digit.
-// On Windows it is GetStringTypeW (the module's files layer), elsewhere
+// On Windows it is GetStringTypeW (letter_test_windows.cpp), elsewhere
 // portableLetterOrDigit.
 bool isLetterOrDigit(char16_t unit);
 // What Windows classes as letters and digits, from the Unicode database:

@@ -22,6 +22,9 @@ struct HttpResponse {
     std::string body;
 };
 
+// The service host built into this program.
+const char* scoreboardHost();
+
 // Replaces the HTTPS transport when set: (full request path, body) -> reply.
 using TransportHook = std::function<HttpResponse(const std::string& path, const std::string& body)>;
 

@@ -4,7 +4,7 @@
 // exact request bytes. The hook plays a small scoreboard service that replays
 // the checkpoints with the game core; each case bends one of its replies.
 // Built into native-tests and into arcade-tests.exe (run under Wine).
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 #include "online_protocol.h"
 #include "online_test_support.h"
 

@@ -3,7 +3,7 @@
 // std::runtime_error whose message is the text the player sees.
 #pragma once
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include "bwk/arcade/nickname.h"
 

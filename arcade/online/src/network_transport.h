@@ -3,7 +3,7 @@
 // whose every request fails as "no response".
 #pragma once
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include <atomic>
 #include <mutex>
@@ -17,9 +17,6 @@ struct RequestSlot {
     void*& openRequest;                  // the request in flight, null when none
     const std::atomic<bool>& stopRequested;
 };
-
-// The service host built into this program.
-const char* scoreboardHost();
 
 // One request to the service host: POST with the body, GET when it is empty.
 // Publishes its request handle in the slot while it runs.

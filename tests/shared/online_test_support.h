@@ -3,7 +3,7 @@
 // written record by record, and a scoreboard service played by the hook.
 #pragma once
 
-#include "game_online.h"
+#include "bwk/arcade/game_online.h"
 
 #include <gtest/gtest.h>
 
