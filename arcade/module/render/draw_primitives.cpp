@@ -118,6 +118,11 @@ std::wstring widenBytes(const std::string& text)
 void addRoundRect(GpPath* path, const CanvasBox& box, float radius)
 {
     const float d = std::min({2.0f * radius, box.width, box.height});
+    if (!(d > 0.0f)) {
+        // Windows adds no arc of no size: the figure would be empty.
+        GdipAddPathRectangle(path, box.x, box.y, box.width, box.height);
+        return;
+    }
     const float right = box.x + box.width - d;
     const float bottom = box.y + box.height - d;
     GdipAddPathArc(path, box.x, box.y, d, d, 180.0f, 90.0f);

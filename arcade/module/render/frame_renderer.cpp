@@ -148,7 +148,7 @@ void drawHintLine(GpGraphics* g, const GameWindow& window)
 } // namespace
 
 //==============================================================================
-void GameWindow::paint(HDC hdc, int width, int height)
+bool GameWindow::paint(HDC hdc, int width, int height)
 {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -159,7 +159,7 @@ void GameWindow::paint(HDC hdc, int width, int height)
 
     GpBitmap* createdBitmap = nullptr;
     if (GdipCreateBitmapFromScan0(bufferWidth, bufferHeight, 0, PixelFormat32bppPARGB, nullptr, &createdBitmap) != Ok)
-        return;
+        return false;
     const gdip::BitmapPtr buffer(createdBitmap);
     {
         GpGraphics* createdGraphics = nullptr;
@@ -210,4 +210,5 @@ void GameWindow::paint(HDC hdc, int width, int height)
     GdipSetPixelOffsetMode(target.get(), PixelOffsetModeHighQuality);
     GdipDrawImageRectRectI(target.get(), createdBitmap, 0, 0, width, height, 0, 0, bufferWidth, bufferHeight, UnitPixel,
                            nullptr, nullptr, nullptr);
+    return true;
 }

@@ -38,7 +38,7 @@ struct FramePixels {
 };
 
 // Paints one frame of a client area of width x height pixels; empty when no
-// bitmap of that size can be made.
+// bitmap of that size, or no back buffer for it, can be made.
 FramePixels paintOffscreen(GameWindow& window, int width, int height);
 // Writes the pixels as a 24-bit PNG file; false when it was not written.
 bool savePng(const FramePixels& pixels, const std::wstring& path);

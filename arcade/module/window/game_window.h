@@ -72,7 +72,8 @@ public:
 
     //==============================================================================
     // Painting, local top 10 and nickname file
-    void paint(HDC hdc, int width, int height);
+    // False when no back buffer could be made: nothing was drawn or copied.
+    bool paint(HDC hdc, int width, int height);
     void loadLocalScores();
     void saveLocalScore();
     void loadPlayerName();
