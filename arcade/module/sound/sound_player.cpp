@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -54,6 +55,55 @@ struct WaveOut {
             waveOutUnprepareHeader(device, &headers[i], sizeof headers[i]);
         waveOutClose(device);
     }
+};
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+// The 2 ms pause between passes over the headers. Windows ends a plain sleep
+// only at its next timer tick (about 15.6 ms): the wait is a high-resolution
+// waitable timer where Windows has one (Windows 10 1803 and later), else a
+// plain one with the timer resolution raised to 1 ms while the thread runs.
+class PollTimer {
+public:
+    PollTimer()
+        : timer(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
+    {
+        if (timer != nullptr)
+            return;
+        raisedResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
+        timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
+    ~PollTimer()
+    {
+        if (timer != nullptr)
+            CloseHandle(timer);
+        if (raisedResolution)
+            timeEndPeriod(1);
+    }
+    PollTimer(const PollTimer&) = delete;
+    PollTimer& operator=(const PollTimer&) = delete;
+
+    // Returns once 2 ms of the steady clock have passed.
+    void pause()
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
+        for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+                until - now);
+            LARGE_INTEGER due{};
+            due.QuadPart = -std::max<long long>(left.count(), 1); // relative, in 100 ns
+            if (timer == nullptr || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) ||
+                WaitForSingleObject(timer, INFINITE) != WAIT_OBJECT_0)
+                Sleep(1);
+        }
+    }
+
+private:
+    HANDLE timer;
+    bool raisedResolution = false;
 };
 
 } // namespace
@@ -108,6 +158,7 @@ void SoundPlayer::run()
         }
         bwk::arcade::EffectStream stream;
         stream.prepare(sceneWord.load(), thrustCount.load());
+        PollTimer poll;
 
         while (!stopRequested.load(std::memory_order_acquire)) {
             bool filled = false;
@@ -130,7 +181,7 @@ void SoundPlayer::run()
                 filled = true;
             }
             if (!filled)
-                std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+                poll.pause();
         }
         stream.release();
     } catch (...) {
