@@ -8,6 +8,8 @@ using namespace gdip;
 
 namespace {
 
+thread_local DrawnTextLog* drawnTextLog = nullptr;
+
 FontFamilyPtr fontFamily(bool semibold)
 {
     GpFontFamily* family = nullptr;
@@ -32,6 +34,17 @@ FontPtr sizedFont(GpFontFamily* family, float size)
 }
 
 } // namespace
+
+//==============================================================================
+DrawnTextLog::DrawnTextLog() : outer(drawnTextLog)
+{
+    drawnTextLog = this;
+}
+
+DrawnTextLog::~DrawnTextLog()
+{
+    drawnTextLog = outer;
+}
 
 //==============================================================================
 RectF rectF(const CanvasBox& box)
@@ -142,6 +155,8 @@ void strokeRoundRect(GpGraphics* g, ARGB colour, const CanvasBox& box, float rad
 void drawText(GpGraphics* g, const std::wstring& text, const CanvasBox& box, float size, ARGB colour, int align,
               bool semibold, bool wrap)
 {
+    if (drawnTextLog != nullptr)
+        drawnTextLog->texts.push_back(DrawnText{text, box, size, colour, align, semibold, wrap});
     const FontFamilyPtr family = fontFamily(semibold);
     const FontPtr font = sizedFont(family.get(), size);
     const BrushPtr brush = solidBrush(colour);

@@ -323,6 +323,34 @@ TEST(RenderProbes, HoverPressedAndDisabledLooks)
     }
 }
 
+// A boards view with rows shows the rows' light text in every column and no
+// empty-list text; an empty one shows the muted empty-list text and no rows.
+TEST(RenderProbes, BoardsWithRowsAgainstAnEmptyBoard)
+{
+    const Mapping m(1440, 1300);
+    struct Pair {
+        const char* rows;
+        const char* empty;
+    };
+    for (const Pair p : {Pair{"memory-boards-local", "memory-boards-local-empty"},
+                         Pair{"lander-boards-world", "lander-boards-world-empty"}}) {
+        SCOPED_TRACE(p.rows);
+        const FramePixels rows = renderNamed(p.rows, 1440, 1300);
+        const FramePixels empty = renderNamed(p.empty, 1440, 1300);
+        for (const int i : {0, 4, 9}) {
+            const float y = 225.0f + 23.0f * static_cast<float>(i);
+            for (const CanvasBox column : {CanvasBox{48, y, 44, 23}, CanvasBox{100, y, 166, 23}, CanvasBox{282, y, 126, 23},
+                                           CanvasBox{426, y, 80, 23}, CanvasBox{532, y, 146, 23}}) {
+                EXPECT_TRUE(boxShows(rows, m, column, 0xeaf1f5, 8)) << "row " << i << " at x " << column.x;
+                EXPECT_FALSE(boxShows(empty, m, column, 0xeaf1f5, 8)) << "row " << i << " at x " << column.x;
+            }
+        }
+        const CanvasBox emptyText{48, 244, 624, 72};
+        EXPECT_TRUE(boxShows(empty, m, emptyText, 0xa9bbc8, 8));
+        EXPECT_FALSE(boxShows(rows, m, emptyText, 0xa9bbc8, 8));
+    }
+}
+
 // Only the hidden card under the mouse gets the hover look.
 TEST(RenderProbes, HoveredHiddenCardIsLighter)
 {
