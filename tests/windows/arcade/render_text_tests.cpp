@@ -157,17 +157,20 @@ void setOnline(GameWindow& w, bool busy, std::uint32_t progress)
 //==============================================================================
 TEST(PaintedText, HeaderAndHintLine)
 {
+    const wchar_t* const memoryHint = L"Click pairs \u00b7 Arrows + Enter \u00b7 Space: pause \u00b7 R: retry level";
+    const wchar_t* const landerHint = L"\u2190 \u2192 rotate \u00b7 \u2191 thrust \u00b7 Space: pause \u00b7 R: retry mission";
+    const wchar_t* const finishedHint = L"Save or share your result \u00b7 R: retry \u00b7 NEW GAME: start again";
     expectTexts({
         {"memory-idle", nullptr, {24, 10, 210, 24}, L"NUVOMA"},
         {"memory-idle", nullptr, {24, 36, 210, 34}, L"MEMORY"},
         {"memory-idle", nullptr, {240, 24, 214, 32}, L"Take a little break"},
         {"lander-idle", nullptr, {24, 10, 210, 24}, L"NUVOMA2"},
         {"lander-idle", nullptr, {24, 36, 210, 34}, L"LANDER"},
-        {"memory-idle", nullptr, hintBox, L"Click pairs \u00b7 Arrows + Enter \u00b7 Space: pause \u00b7 R: retry level"},
-        {"lander-flight", nullptr, hintBox, L"\u2190 \u2192 rotate \u00b7 \u2191 thrust \u00b7 Space: pause \u00b7 R: retry mission"},
-        {"memory-run-over", nullptr, hintBox, L"Save or share your result \u00b7 R: retry \u00b7 NEW GAME: start again"},
-        {"lander-all-complete", nullptr, hintBox, L"Save or share your result \u00b7 R: retry \u00b7 NEW GAME: start again"},
-        {"lander-crashed", nullptr, hintBox, L"\u2190 \u2192 rotate \u00b7 \u2191 thrust \u00b7 Space: pause \u00b7 R: retry mission"},
+        {"memory-idle", nullptr, hintBox, memoryHint},
+        {"lander-flight", nullptr, hintBox, landerHint},
+        {"memory-run-over", nullptr, hintBox, finishedHint},
+        {"lander-all-complete", nullptr, hintBox, finishedHint},
+        {"lander-crashed", nullptr, hintBox, landerHint},
     });
 }
 

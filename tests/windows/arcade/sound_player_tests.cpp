@@ -567,7 +567,8 @@ TEST(SoundPlayerBenchmark, DISABLED_CueLatency)
             QueryPerformanceCounter(&end);
         while (!SoundPlayerTestAccess::consumed(player) &&
                end.QuadPart - begin.QuadPart < frequency.QuadPart);
-        ms.push_back(1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart));
+        const double ticks = static_cast<double>(end.QuadPart - begin.QuadPart);
+        ms.push_back(1000.0 * ticks / static_cast<double>(frequency.QuadPart));
     }
     player.stop();
     std::sort(ms.begin(), ms.end());
