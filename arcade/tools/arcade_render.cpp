@@ -155,6 +155,10 @@ int wmain(int argc, wchar_t** argv)
     window.fullScreen = options.fullScreen;
 
     const FramePixels frame = paintOffscreen(window, static_cast<int>(width), static_cast<int>(height));
+    if (frame.empty()) {
+        std::fwprintf(stderr, L"arcade-render: no frame of %lldx%lld pixels could be painted\n", width, height);
+        return 2;
+    }
     if (!savePng(frame, argv[6])) {
         std::fwprintf(stderr, L"arcade-render: could not write %ls\n", argv[6]);
         return 2;

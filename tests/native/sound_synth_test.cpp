@@ -1,17 +1,22 @@
-// The effect synthesiser: voices, pitch curves, the queue, the effect lines
-// and the output bounds, checked against values worked out by hand from the
-// theme table (memory scene 4: root 174.6141 Hz, steps 0 2 4 7 9; lander
-// scene 7: root 97.9989 Hz, steps 0 3 5 7 10).
+// The effect synthesiser: voices, pitch curves, the tone's partials and
+// envelope, the queue, the effect lines with their gains, and the output
+// bounds, checked against values worked out by hand from the theme table
+// (memory scene 4: root 174.6141 Hz, steps 0 2 4 7 9; lander scene 7: root
+// 97.9989 Hz, steps 0 3 5 7 10). And the stream of the sound player's
+// buffers: the hold-offs, the engine noise and the output samples.
+#include "bwk/arcade/effect_stream.h"
 #include "bwk/arcade/sound_synth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <string>
 #include <functional>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace bwk::arcade {
@@ -23,6 +28,10 @@ struct SoundSynthTestAccess {
     static float damping(const SoundSynth& s) { return s.damping; }
     static DelayMemory& lines(SoundSynth& s) { return *s.delayMemory; }
     static void holdTail(SoundSynth& s) { s.tail = std::numeric_limits<std::int32_t>::max(); }
+};
+
+struct EffectStreamTestAccess {
+    static const SoundSynth& synth(const EffectStream& s) { return s.synth; }
 };
 
 namespace {
@@ -396,6 +405,359 @@ TEST(SoundSynth, SameCuesGiveTheSameBits)
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Frame)));
     EXPECT_EQ(0, std::memcmp(a.data(), c.data(), a.size() * sizeof(Frame)));
+}
+
+
+//==============================================================================
+// The tone of the voices, frame by frame, against the Part's formula: partial
+// j = 2, 3, 4 of weight (brightness + 0.4) x 0.18, 0.08, 0.035, decaying with
+// exp(-(j - 1) x age x 11) and left out from 0.45 of the rate up; the octave
+// partial of weight 0.25 (bright kinds) or 0.09 decaying with exp(-9 age) or
+// exp(-28 age); the envelope (1 - v)^2.4 after a 3.5 ms attack; 0.2 of it
+// all, panned. The effect lines are emptied after every frame, so that the
+// output is the dry sum through the chorus drive and the final soft clip.
+struct KindOfTone {
+    double duration;
+    bool bright;
+};
+
+const std::map<std::int32_t, KindOfTone> kindsOfTone{
+    {13, {0.35, true}}, {2, {0.3, true}}, {6, {0.58, false}}, {7, {0.86, true}}, {8, {0.9, false}}, {3, {0.3, false}},
+};
+
+struct VoiceFrame {
+    std::int32_t kind;
+    double age;         // seconds, as the frame used it
+    double phase;       // cycles, as the frame used it
+    double octavePhase; // cycles
+    double frequency;   // Hz, the phase step of the frame
+    float pan;
+};
+
+double toneOf(const VoiceFrame& v, double brightness, double rate)
+{
+    constexpr double twoPi = 6.283185307179586;
+    const KindOfTone& kind = kindsOfTone.at(v.kind);
+    const double partialWeight[5] = {0, 0, 0.18, 0.08, 0.035};
+    double s = 0.58 * std::sin(twoPi * v.phase);
+    for (int j = 2; j <= 4; ++j)
+        if (j * v.frequency < 0.45 * rate)
+            s += std::sin(j * twoPi * v.phase) * (brightness + 0.4) * partialWeight[j] * std::exp(-(j - 1) * v.age * 11);
+    const double octave = std::sin(twoPi * v.octavePhase) * (kind.bright ? 0.25 : 0.09);
+    const double octaveDecay = kind.bright ? 9 : 28;
+    const double envelope = std::pow(1 - v.age / kind.duration, 2.4) * std::min(v.age / 0.0035, 1.0);
+    return envelope * (std::exp(-v.age * octaveDecay) * octave + s) * 0.2;
+}
+
+// Empties what the last frame wrote into the lines, and the echo damping.
+void emptyLines(SoundSynth& synth)
+{
+    DelayMemory& lines = Access::lines(synth);
+    const std::uint32_t i = lines.frame - 1;
+    lines.chorusLeft[i & DelayMemory::chorusMask] = lines.chorusRight[i & DelayMemory::chorusMask] = 0;
+    lines.echoLeft[i & DelayMemory::echoMask] = lines.echoRight[i & DelayMemory::echoMask] = 0;
+    lines.roomLeft[i & DelayMemory::roomMask] = lines.roomRight[i & DelayMemory::roomMask] = 0;
+    lines.dampLeft = lines.dampRight = 0;
+}
+
+TEST(SoundSynth, TheToneHasItsPartialsOctaveAndEnvelope)
+{
+    struct ToneCase {
+        const char* name;
+        int scene;
+        double rate;
+        std::vector<std::int32_t> kinds;
+        double brightness; // of the scene's theme
+        double drive;
+    };
+    const ToneCase cases[] = {
+        {"memory blip (bright)", memoryScene, 48000, {13}, 0.76, 0.03},
+        {"lander miss (not bright)", landerScene, 48000, {6}, 0.3, 0.14},
+        {"lander fanfare and crash", landerScene, 48000, {7, 8}, 0.3, 0.14},
+        // The third effect, a blip 7 semitones up at about 1140 Hz falling to
+        // 1046.5 Hz, has no fourth partial at 8 kHz (above 3600 Hz).
+        {"memory at 8 kHz", memoryScene, 8000, {6, 6, 13}, 0.76, 0.03},
+    };
+    for (const ToneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundSynth synth;
+        prepared(synth, c.scene, c.rate);
+        for (const std::int32_t kind : c.kinds)
+            synth.queueEffect(kind);
+        const double gain = c.drive * 3 + 1;
+        double phaseBefore[SoundSynth::voiceCount] = {};
+        int frames = 0;
+        bool skippedAPartial = false;
+        for (bool sounding = true; sounding; ++frames) {
+            const Frame out = render(synth);
+            emptyLines(synth);
+            double left = 0;
+            double right = 0;
+            sounding = false;
+            for (int i = 0; i < SoundSynth::voiceCount; ++i) {
+                const EffectVoice& v = Access::voice(synth, i);
+                if (!v.active)
+                    continue;
+                sounding = true;
+                const double step = v.phase - phaseBefore[i] + (v.phase < phaseBefore[i] ? 1 : 0);
+                phaseBefore[i] = v.phase;
+                const VoiceFrame frame{v.kind, v.age - 1 / c.rate, v.phase, v.octavePhase, step * c.rate, v.pan};
+                skippedAPartial = skippedAPartial || 4 * frame.frequency >= 0.45 * c.rate;
+                const double x = static_cast<float>(toneOf(frame, c.brightness, c.rate));
+                left += (0.5 - v.pan / 2) * x;
+                right += (0.5 + v.pan / 2) * x;
+            }
+            const double expectedLeft = 0.28 * std::tanh(std::tanh(left * gain) / gain / 0.28);
+            const double expectedRight = 0.28 * std::tanh(std::tanh(right * gain) / gain / 0.28);
+            ASSERT_NEAR(out.left, expectedLeft, 1e-7 + 1e-5 * std::fabs(expectedLeft)) << "frame " << frames;
+            ASSERT_NEAR(out.right, expectedRight, 1e-7 + 1e-5 * std::fabs(expectedRight)) << "frame " << frames;
+        }
+        EXPECT_GT(frames, 0.3 * c.rate);
+        EXPECT_EQ(skippedAPartial, c.rate == 8000);
+    }
+}
+
+//==============================================================================
+// The effect lines' gains: a line filled with one value, and no voice. The
+// first frame reads the value from that line alone (the others and the
+// damping states are 0), so each output is the Part's formula of it:
+//   chorus: tanh((L0 + a x chorusOwn x 0.32 + b x chorusCross x 0.3) g) / g,
+//           g = drive x 3 + 1 (1.09 memory, 1.42 lander);
+//   echo:   damp = e x damping (1 - exp(-2 pi 3400 / 48000) = 0.359214), heard
+//           as 0.3 damp and fed to the other channel's echo line x echoFeedback;
+//   room:   heard as r x wetMix, fed back x 0.38 and across x 0.23.
+enum class LineName { chorusLeft, chorusRight, echoLeft, echoRight, roomLeft, roomRight };
+
+float* lineOf(DelayMemory& lines, LineName name, std::uint32_t& mask)
+{
+    switch (name) {
+    case LineName::chorusLeft: mask = DelayMemory::chorusMask; return lines.chorusLeft;
+    case LineName::chorusRight: mask = DelayMemory::chorusMask; return lines.chorusRight;
+    case LineName::echoLeft: mask = DelayMemory::echoMask; return lines.echoLeft;
+    case LineName::echoRight: mask = DelayMemory::echoMask; return lines.echoRight;
+    case LineName::roomLeft: mask = DelayMemory::roomMask; return lines.roomLeft;
+    case LineName::roomRight: mask = DelayMemory::roomMask; return lines.roomRight;
+    }
+    return nullptr;
+}
+
+TEST(SoundSynth, EffectLinesHaveTheirThemesGains)
+{
+    constexpr double damping = 0.3592135;
+    struct Written {
+        LineName line;
+        double value; // written at the frame's position
+    };
+    struct GainCase {
+        const char* name;
+        int scene;
+        LineName filled;
+        float value;
+        double left; // before the final soft clip
+        double right;
+        std::vector<Written> written;
+    };
+    const GainCase cases[] = {
+        {"memory chorus, own left and cross right", memoryScene, LineName::chorusLeft, 0.5f,
+         std::tanh(0.5 * 0.45 * 0.32 * 1.09) / 1.09, std::tanh(0.5 * 0.4 * 0.3 * 1.09) / 1.09,
+         {{LineName::echoLeft, std::tanh(0.5 * 0.45 * 0.32 * 1.09) / 1.09},
+          {LineName::roomRight, std::tanh(0.5 * 0.4 * 0.3 * 1.09) / 1.09}}},
+        {"lander chorus, driven", landerScene, LineName::chorusLeft, 2.0f, std::tanh(2 * 0.33 * 0.32 * 1.42) / 1.42,
+         std::tanh(2 * 0.6 * 0.3 * 1.42) / 1.42, {}},
+        {"lander chorus, own right and cross left", landerScene, LineName::chorusRight, 2.0f,
+         std::tanh(2 * 0.6 * 0.3 * 1.42) / 1.42, std::tanh(2 * 0.33 * 0.32 * 1.42) / 1.42, {}},
+        {"memory echo left", memoryScene, LineName::echoLeft, 0.1f, 0.3 * 0.1 * damping, 0,
+         {{LineName::echoRight, 0.1 * damping * 0.41}, {LineName::echoLeft, 0}}},
+        {"lander echo right", landerScene, LineName::echoRight, 0.1f, 0, 0.3 * 0.1 * damping,
+         {{LineName::echoLeft, 0.1 * damping * 0.48}, {LineName::echoRight, 0}}},
+        {"memory room left", memoryScene, LineName::roomLeft, 0.1f, 0.32 * 0.1, 0,
+         {{LineName::roomLeft, 0.1 * 0.38}, {LineName::roomRight, 0.1 * 0.23}}},
+        {"lander room right", landerScene, LineName::roomRight, 0.1f, 0, 0.42 * 0.1,
+         {{LineName::roomRight, 0.1 * 0.38}, {LineName::roomLeft, 0.1 * 0.23}}},
+    };
+    for (const GainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundSynth synth;
+        prepared(synth, c.scene);
+        Access::holdTail(synth);
+        DelayMemory& lines = Access::lines(synth);
+        std::uint32_t mask = 0;
+        float* filled = lineOf(lines, c.filled, mask);
+        std::fill(filled, filled + mask + 1, c.value);
+        const Frame out = render(synth);
+        EXPECT_NEAR(out.left, 0.28 * std::tanh(c.left / 0.28), 2e-7);
+        EXPECT_NEAR(out.right, 0.28 * std::tanh(c.right / 0.28), 2e-7);
+        for (const Written& w : c.written) {
+            std::uint32_t writtenMask = 0;
+            EXPECT_NEAR(lineOf(lines, w.line, writtenMask)[0], w.value, 2e-7) << static_cast<int>(w.line);
+        }
+    }
+
+    // The damping is a one-pole low-pass: after n frames of an echo line
+    // full of e, the state is e (1 - (1 - damping)^n).
+    SoundSynth synth;
+    prepared(synth, memoryScene);
+    Access::holdTail(synth);
+    DelayMemory& lines = Access::lines(synth);
+    std::fill(std::begin(lines.echoLeft), std::end(lines.echoLeft), 0.1f);
+    for (int n = 1; n <= 20; ++n) {
+        render(synth);
+        EXPECT_NEAR(lines.dampLeft, 0.1 * (1 - std::pow(1 - damping, n)), 2e-7) << n;
+    }
+}
+
+//==============================================================================
+// The stream of the sound player's buffers.
+using StreamAccess = EffectStreamTestAccess;
+
+TEST(EffectStream, OutputSamplesAreClampedTo03OfFullScaleAndTruncated)
+{
+    struct SampleCase {
+        float value;
+        std::int16_t sample;
+    };
+    const SampleCase cases[] = {
+        {0.0f, 0},       {0.1f, 3276},     {-0.1f, -3276},   {0.2999f, 9826}, {0.3f, 9830},
+        {0.31f, 9830},   {-0.31f, -9830},  {1.0f, 9830},     {-1.0f, -9830},  {1e-5f, 0},
+        {-4e-5f, -1},    {0.28f, 9174},    {0.315f, 9830},   {-0.3f, -9830},
+    };
+    for (const SampleCase& c : cases)
+        EXPECT_EQ(outputSample(c.value), c.sample) << c.value;
+}
+
+// Events pushed before every buffer (512 frames): event 0 (hold-off 1400
+// frames) starts its effect in every third buffer; the others (500 frames)
+// in every buffer; the same event twice before one buffer once.
+TEST(EffectStream, HoldOffsSpanBuffers)
+{
+    struct HoldOffCase {
+        const char* name;
+        std::vector<std::int32_t> eachBuffer; // taken before every buffer
+        std::vector<int> started;             // effects started in buffers 0 to 9
+    };
+    const HoldOffCase cases[] = {
+        {"card turned", {0}, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        {"card turned twice", {0, 0}, {1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+        {"match", {1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"miss", {2}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"level", {3}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"crash", {4}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"next level", {13}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"match twice", {1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"card turned and match", {0, 1}, {2, 1, 1, 2, 1, 1, 2, 1, 1, 2}},
+        {"thrust and unknown codes", {5, 6, 14, -1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const HoldOffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectStream stream;
+        stream.prepare(memoryScene, 0);
+        std::int16_t samples[EffectStream::bufferFrames * 2];
+        std::vector<int> started;
+        for (int buffer = 0; buffer < 10; ++buffer) {
+            const std::uint32_t before = Access::effectCount(StreamAccess::synth(stream));
+            for (const std::int32_t event : c.eachBuffer)
+                stream.take(event);
+            stream.render(samples);
+            started.push_back(static_cast<int>(Access::effectCount(StreamAccess::synth(stream)) - before));
+        }
+        EXPECT_EQ(started, c.started);
+    }
+    // A new start has no hold-off left.
+    EffectStream stream;
+    stream.prepare(memoryScene, 0);
+    std::int16_t samples[EffectStream::bufferFrames * 2];
+    stream.take(0);
+    stream.render(samples);
+    stream.prepare(memoryScene, 0);
+    stream.take(0);
+    stream.render(samples);
+    EXPECT_EQ(Access::effectCount(StreamAccess::synth(stream)), 1u);
+}
+
+// The engine noise by the Part's recurrence: generator (seed 1925) x 1664525
+// + 1013904223; noise = ((generator >> 8) / 8388607.5 - 1) x 0.09 + noise x
+// 0.91; envelope += (target - envelope) x 0.002, target 1 while frames remain
+// of the 6000 after a new count; thrust = noise x envelope x 0.035.
+struct HandNoise {
+    std::uint32_t generator = 1925;
+    double noise = 0;
+    double envelope = 0;
+    int remaining = 0;
+
+    float next()
+    {
+        const double target = remaining > 0 ? 1 : 0;
+        remaining = std::max(remaining - 1, 0);
+        envelope += (target - envelope) * 0.002;
+        generator = generator * 1664525u + 1013904223u;
+        noise = ((generator >> 8) / 8388607.5 - 1) * 0.09 + noise * 0.91;
+        return static_cast<float>(noise * envelope * 0.035);
+    }
+};
+
+TEST(EffectStream, EngineNoiseFollowsTheThrustCount)
+{
+    EffectStream stream;
+    stream.prepare(landerScene, 7); // the count as the thread found it: no noise
+    HandNoise hand;
+    std::int16_t samples[EffectStream::bufferFrames * 2];
+    // The count moves before buffers 1 and 14, and stays before the others.
+    const std::map<int, std::int32_t> counts{{1, 8}, {14, 9}};
+    std::int32_t count = 7;
+    int loud = 0;
+    for (int buffer = 0; buffer < 60; ++buffer) {
+        if (counts.count(buffer) != 0) {
+            count = counts.at(buffer);
+            hand.remaining = 6000;
+        }
+        stream.seeThrust(count);
+        stream.render(samples);
+        for (int f = 0; f < EffectStream::bufferFrames; ++f) {
+            const auto expected = static_cast<std::int16_t>(hand.next() * 32767.0f);
+            ASSERT_EQ(samples[2 * f], expected) << "buffer " << buffer << " frame " << f;
+            ASSERT_EQ(samples[2 * f + 1], expected) << "buffer " << buffer << " frame " << f;
+            loud = std::max(loud, std::abs(static_cast<int>(expected)));
+        }
+    }
+    EXPECT_GT(loud, 20);
+    EXPECT_EQ(hand.remaining, 0);
+}
+
+// Every effect at once in every buffer, with the engine burning: the samples
+// are the synthesiser's frames plus the noise, near full scale, and never
+// beyond 9830 (0.3 of 32767).
+TEST(EffectStream, NearFullScaleWithThrustStaysWithin9830)
+{
+    for (const int scene : {memoryScene, landerScene}) {
+        SCOPED_TRACE(scene);
+        EffectStream stream;
+        stream.prepare(scene, 0);
+        SoundSynth synth;
+        prepared(synth, scene);
+        HandNoise hand;
+        std::int16_t samples[EffectStream::bufferFrames * 2];
+        int largest = 0;
+        for (int buffer = 0; buffer < 300; ++buffer) {
+            for (const std::int32_t event : {0, 1, 2, 3, 4, 13})
+                stream.take(event);
+            for (const std::int32_t kind : {13, 2, 6, 7, 8, 3})
+                if (buffer % 3 == 0 || kind != 13)
+                    synth.queueEffect(kind);
+            stream.seeThrust(buffer + 1);
+            hand.remaining = 6000;
+            stream.render(samples);
+            for (int f = 0; f < EffectStream::bufferFrames; ++f) {
+                const Frame dry = render(synth);
+                const float noise = hand.next();
+                ASSERT_EQ(samples[2 * f], outputSample(dry.left + noise)) << buffer << " " << f;
+                ASSERT_EQ(samples[2 * f + 1], outputSample(dry.right + noise)) << buffer << " " << f;
+                largest = std::max({largest, std::abs(static_cast<int>(samples[2 * f])),
+                                    std::abs(static_cast<int>(samples[2 * f + 1]))});
+            }
+        }
+        EXPECT_GE(largest, 9000);
+        EXPECT_LE(largest, 9830);
+    }
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 // two little-endian floats, each cue queued before its frame in argument
 // order, the rate option, and usage errors for arguments it cannot read.
 #include "bwk/arcade/sound_synth.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,14 +25,13 @@ struct ToolRun {
 
 ToolRun runSynth(const std::string& arguments)
 {
-    const std::string out = testing::TempDir() + "arcade_synth_" +
-                            testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
+    const ScratchFolder scratch;
+    const std::string out = (scratch.path() / "synth.bin").string();
     const std::string cmd = std::string("\"") + ARCADE_SYNTH_PATH + "\" " + arguments + " > \"" + out + "\" 2>/dev/null";
     const int status = std::system(cmd.c_str());
     std::ifstream file(out, std::ios::binary);
     ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                 {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()}};
-    std::remove(out.c_str());
     return run;
 }
 

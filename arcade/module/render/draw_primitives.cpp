@@ -8,6 +8,8 @@ using namespace gdip;
 
 namespace {
 
+thread_local DrawnTextLog* drawnTextLog = nullptr;
+
 FontFamilyPtr fontFamily(bool semibold)
 {
     GpFontFamily* family = nullptr;
@@ -32,6 +34,17 @@ FontPtr sizedFont(GpFontFamily* family, float size)
 }
 
 } // namespace
+
+//==============================================================================
+DrawnTextLog::DrawnTextLog() : outer(drawnTextLog)
+{
+    drawnTextLog = this;
+}
+
+DrawnTextLog::~DrawnTextLog()
+{
+    drawnTextLog = outer;
+}
 
 //==============================================================================
 RectF rectF(const CanvasBox& box)
@@ -132,6 +145,11 @@ std::wstring widenBytes(const std::string& text)
 void addRoundRect(GpPath* path, const CanvasBox& box, float radius)
 {
     const float d = std::min({2.0f * radius, box.width, box.height});
+    if (!(d > 0.0f)) {
+        // Windows adds no arc of no size: the figure would be empty.
+        GdipAddPathRectangle(path, box.x, box.y, box.width, box.height);
+        return;
+    }
     const float right = box.x + box.width - d;
     const float bottom = box.y + box.height - d;
     GdipAddPathArc(path, box.x, box.y, d, d, 180.0f, 90.0f);
@@ -151,6 +169,8 @@ void strokeRoundRect(GpGraphics* g, ARGB colour, const CanvasBox& box, float rad
 void drawText(GpGraphics* g, const std::wstring& text, const CanvasBox& box, float size, ARGB colour, int align,
               bool semibold, bool wrap)
 {
+    if (drawnTextLog != nullptr)
+        drawnTextLog->texts.push_back(DrawnText{text, box, size, colour, align, semibold, wrap});
     const FontFamilyPtr family = fontFamily(semibold);
     const FontPtr font = sizedFont(family.get(), size);
     const BrushPtr brush = solidBrush(colour);

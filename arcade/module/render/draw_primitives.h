@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr gdip::ARGB paletteText = 0xffeaf1f5;   // main light text
 constexpr gdip::ARGB paletteInk = 0xff1e2c37;    // dark text on light ground
@@ -32,6 +33,33 @@ void strokeRoundRect(gdip::GpGraphics* g, gdip::ARGB colour, const CanvasBox& bo
 void addRoundRect(gdip::GpPath* path, const CanvasBox& box, float radius);
 // Fixed notation with that many decimals in the classic C locale.
 std::wstring formatFixed(double value, int decimals);
+
+//==============================================================================
+// What drawText was asked to draw.
+struct DrawnText {
+    std::wstring text;
+    CanvasBox box;
+    float size;
+    gdip::ARGB colour;
+    int align;
+    bool semibold;
+    bool wrap;
+};
+
+// While one lives, each drawText on its thread is also appended to it, so
+// that the painted texts can be read back.
+class DrawnTextLog {
+public:
+    DrawnTextLog();
+    ~DrawnTextLog();
+    DrawnTextLog(const DrawnTextLog&) = delete;
+    DrawnTextLog& operator=(const DrawnTextLog&) = delete;
+
+    std::vector<DrawnText> texts;
+
+private:
+    DrawnTextLog* outer;
+};
 
 //==============================================================================
 // Small helpers of the painters.

@@ -149,7 +149,7 @@ void drawHintLine(GpGraphics* g, const FrameView& view)
 } // namespace
 
 //==============================================================================
-void paintFrame(HDC hdc, int width, int height, const FrameView& view)
+bool paintFrame(HDC hdc, int width, int height, const FrameView& view)
 {
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
@@ -160,7 +160,7 @@ void paintFrame(HDC hdc, int width, int height, const FrameView& view)
 
     GpBitmap* createdBitmap = nullptr;
     if (GdipCreateBitmapFromScan0(bufferWidth, bufferHeight, 0, PixelFormat32bppPARGB, nullptr, &createdBitmap) != Ok)
-        return;
+        return false;
     const gdip::BitmapPtr buffer(createdBitmap);
     {
         GpGraphics* createdGraphics = nullptr;
@@ -211,4 +211,5 @@ void paintFrame(HDC hdc, int width, int height, const FrameView& view)
     GdipSetPixelOffsetMode(target.get(), PixelOffsetModeHighQuality);
     GdipDrawImageRectRectI(target.get(), createdBitmap, 0, 0, width, height, 0, 0, bufferWidth, bufferHeight, UnitPixel,
                            nullptr, nullptr, nullptr);
+    return true;
 }

@@ -5,5 +5,6 @@
 
 #include "frame_view.h"
 
-// Paints the frame for a client area of width x height pixels into hdc.
-void paintFrame(HDC hdc, int width, int height, const FrameView& view);
+// Paints the frame for a client area of width x height pixels into hdc; false
+// when no back buffer could be made (nothing was drawn or copied).
+bool paintFrame(HDC hdc, int width, int height, const FrameView& view);

@@ -30,6 +30,17 @@ struct Section {
     }
 };
 
+// Keeps a bitmap selected into a device context for its scope: a bitmap that
+// is still selected cannot be deleted.
+struct Selection {
+    HDC hdc;
+    HGDIOBJ previous;
+    Selection(HDC dc, HGDIOBJ object) : hdc(dc), previous(SelectObject(dc, object)) {}
+    ~Selection() { SelectObject(hdc, previous); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+};
+
 } // namespace
 
 GdiplusSession::GdiplusSession()
@@ -72,10 +83,12 @@ FramePixels paintOffscreen(const FrameView& view, int width, int height)
     section.bitmap = CreateDIBSection(dc.hdc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (section.bitmap == nullptr || bits == nullptr)
         return frame;
-    const HGDIOBJ previous = SelectObject(dc.hdc, section.bitmap);
-    paintFrame(dc.hdc, width, height, view);
-    GdiFlush();
-    SelectObject(dc.hdc, previous);
+    {
+        const Selection selected(dc.hdc, section.bitmap);
+        if (!paintFrame(dc.hdc, width, height, view))
+            return frame;
+        GdiFlush();
+    }
 
     frame.width = width;
     frame.height = height;

@@ -38,7 +38,8 @@ struct FramePixels {
 };
 
 // Paints one frame of a client area of width x height pixels; empty when no
-// bitmap of that size can be made. A game window passes as its view.
+// bitmap of that size, or no back buffer for it, can be made. A game window
+// passes as its view.
 FramePixels paintOffscreen(const FrameView& view, int width, int height);
 // Writes the pixels as a 24-bit PNG file; false when it was not written.
 bool savePng(const FramePixels& pixels, const std::wstring& path);

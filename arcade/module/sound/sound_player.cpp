@@ -1,6 +1,6 @@
 #include "sound_player.h"
 
-#include "bwk/arcade/sound_synth.h"
+#include "bwk/arcade/effect_stream.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -12,30 +12,7 @@
 namespace {
 
 constexpr int bufferCount = 4;
-constexpr int bufferFrames = 512;
-constexpr double outputRate = 48000.0;
-
-// The sound event codes the window sends, the effect each one starts and the
-// frames within which a repeat of it is dropped. Code 5 (thrust) is counted.
-struct EventSound {
-    std::int32_t event;
-    std::int32_t effect;
-    std::int32_t holdOff;
-};
-constexpr EventSound eventSounds[] = {
-    {0, bwk::arcade::effect::blip, 1400},   {1, bwk::arcade::effect::match, 500},
-    {2, bwk::arcade::effect::fall, 500},    {3, bwk::arcade::effect::fanfare, 500},
-    {4, bwk::arcade::effect::crash, 500},   {13, bwk::arcade::effect::rise, 500},
-};
-constexpr int eventSoundCount = static_cast<int>(sizeof eventSounds / sizeof eventSounds[0]);
-
-int eventSlot(std::int32_t event)
-{
-    for (int i = 0; i < eventSoundCount; ++i)
-        if (eventSounds[i].event == event)
-            return i;
-    return -1;
-}
+constexpr int bufferFrames = bwk::arcade::EffectStream::bufferFrames;
 
 // The wave-out device and its prepared headers; reset, unprepared and closed
 // when it goes.
@@ -80,35 +57,54 @@ struct WaveOut {
     }
 };
 
-// The engine's noise: low-passed white noise under an envelope that follows
-// the thrust events seen at buffer starts.
-struct ThrustNoise {
-    std::uint32_t generator = 1925;
-    double noise = 0.0;
-    double envelope = 0.0;
-    std::int32_t remaining = 0;
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 
-    float next()
+// The 2 ms pause between passes over the headers. Windows ends a plain sleep
+// only at its next timer tick (about 15.6 ms): the wait is a high-resolution
+// waitable timer where Windows has one (Windows 10 1803 and later), else a
+// plain one with the timer resolution raised to 1 ms while the thread runs.
+class PollTimer {
+public:
+    PollTimer()
+        : timer(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
     {
-        const double target = remaining > 0 ? 1.0 : 0.0;
-        if (remaining > 0)
-            --remaining;
-        envelope += (target - envelope) * 0.002;
-        generator = generator * 1664525u + 1013904223u;
-        noise = ((generator >> 8) / 8388607.5 - 1.0) * 0.09 + noise * 0.91;
-        return static_cast<float>(noise * envelope * 0.035);
+        if (timer != nullptr)
+            return;
+        raisedResolution = timeBeginPeriod(1) == TIMERR_NOERROR;
+        timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     }
+    ~PollTimer()
+    {
+        if (timer != nullptr)
+            CloseHandle(timer);
+        if (raisedResolution)
+            timeEndPeriod(1);
+    }
+    PollTimer(const PollTimer&) = delete;
+    PollTimer& operator=(const PollTimer&) = delete;
+
+    // Returns once 2 ms of the steady clock have passed.
+    void pause()
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2);
+        for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+            const auto left = std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+                until - now);
+            LARGE_INTEGER due{};
+            due.QuadPart = -std::max<long long>(left.count(), 1); // relative, in 100 ns
+            if (timer == nullptr || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) ||
+                WaitForSingleObject(timer, INFINITE) != WAIT_OBJECT_0)
+                Sleep(1);
+        }
+    }
+
+private:
+    HANDLE timer;
+    bool raisedResolution = false;
 };
-
-std::int16_t toSample(float value)
-{
-    return static_cast<std::int16_t>(std::clamp(value, -0.3f, 0.3f) * 32767.0f);
-}
-
-std::int32_t clampedScene(std::int32_t word)
-{
-    return std::clamp(word, 1, 65535);
-}
 
 } // namespace
 
@@ -160,12 +156,9 @@ void SoundPlayer::run()
             failed.exchange(true);
             return;
         }
-        bwk::arcade::SoundSynth synth;
-        synth.prepare(outputRate);
-        synth.scene = clampedScene(sceneWord.load());
-        std::int32_t holdOff[eventSoundCount] = {};
-        std::int32_t lastThrust = thrustCount.load();
-        ThrustNoise thrust;
+        bwk::arcade::EffectStream stream;
+        stream.prepare(sceneWord.load(), thrustCount.load());
+        PollTimer poll;
 
         while (!stopRequested.load(std::memory_order_acquire)) {
             bool filled = false;
@@ -174,35 +167,13 @@ void SoundPlayer::run()
                 if ((header.dwFlags & WHDR_INQUEUE) && !(header.dwFlags & WHDR_DONE))
                     continue;
 
-                synth.scene = clampedScene(sceneWord.load());
+                stream.setScene(sceneWord.load());
                 const std::uint32_t end = writeIndex.load(std::memory_order_acquire);
-                for (std::uint32_t k = readIndex.load(std::memory_order_relaxed); k != end; ++k) {
-                    const int slot = eventSlot(events[k % ringSize]);
-                    if (slot < 0 || holdOff[slot] > 0)
-                        continue;
-                    synth.queueEffect(eventSounds[slot].effect);
-                    holdOff[slot] = eventSounds[slot].holdOff;
-                }
+                for (std::uint32_t k = readIndex.load(std::memory_order_relaxed); k != end; ++k)
+                    stream.take(events[k % ringSize]);
                 readIndex.store(end, std::memory_order_release);
-
-                const std::int32_t thrustNow = thrustCount.load();
-                if (thrustNow != lastThrust) {
-                    lastThrust = thrustNow;
-                    thrust.remaining = 6000;
-                }
-
-                std::int16_t* samples = out.samples[h];
-                for (int f = 0; f < bufferFrames; ++f) {
-                    float left = 0.0f;
-                    float right = 0.0f;
-                    synth.renderFrame(left, right);
-                    const float noise = thrust.next();
-                    samples[2 * f] = toSample(left + noise);
-                    samples[2 * f + 1] = toSample(right + noise);
-                    for (std::int32_t& counter : holdOff)
-                        if (counter > 0)
-                            --counter;
-                }
+                stream.seeThrust(thrustCount.load());
+                stream.render(out.samples[h]);
                 if (waveOutWrite(out.device, &header, sizeof header) != MMSYSERR_NOERROR) {
                     failed.exchange(true);
                     return;
@@ -210,9 +181,9 @@ void SoundPlayer::run()
                 filled = true;
             }
             if (!filled)
-                std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+                poll.pause();
         }
-        synth.release();
+        stream.release();
     } catch (...) {
         failed.exchange(true);
     }

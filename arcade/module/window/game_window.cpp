@@ -373,9 +373,9 @@ GameWindow::MessageResult GameWindow::onPaint(WPARAM, LPARAM)
     return 0;
 }
 
-void GameWindow::paint(HDC hdc, int width, int height)
+bool GameWindow::paint(HDC hdc, int width, int height)
 {
-    paintFrame(hdc, width, height, *this);
+    return paintFrame(hdc, width, height, *this);
 }
 
 GameWindow::operator FrameView() const

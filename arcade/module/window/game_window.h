@@ -73,7 +73,8 @@ public:
 
     //==============================================================================
     // Painting, local top 10 and nickname file
-    void paint(HDC hdc, int width, int height);
+    // False when no back buffer could be made: nothing was drawn or copied.
+    bool paint(HDC hdc, int width, int height);
     // What the painters read of the window (frame_view.h).
     operator FrameView() const;
     void loadLocalScores();

@@ -4,10 +4,12 @@
 // at known canvas points check the palette, the letterbox, the scale rule,
 // the buttons in exactly their hit-test boxes, and the hover, pressed and
 // disabled looks.
+#include "gdi_watch.h"
 #include "render_scenes.h"
 #include "test_support.h"
 
 #include "button_rects.h"
+#include "draw_primitives.h"
 #include "offscreen_frame.h"
 #include "overlays.h"
 #include "scene_painters.h"
@@ -19,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -319,6 +323,34 @@ TEST(RenderProbes, HoverPressedAndDisabledLooks)
     }
 }
 
+// A boards view with rows shows the rows' light text in every column and no
+// empty-list text; an empty one shows the muted empty-list text and no rows.
+TEST(RenderProbes, BoardsWithRowsAgainstAnEmptyBoard)
+{
+    const Mapping m(1440, 1300);
+    struct Pair {
+        const char* rows;
+        const char* empty;
+    };
+    for (const Pair p : {Pair{"memory-boards-local", "memory-boards-local-empty"},
+                         Pair{"lander-boards-world", "lander-boards-world-empty"}}) {
+        SCOPED_TRACE(p.rows);
+        const FramePixels rows = renderNamed(p.rows, 1440, 1300);
+        const FramePixels empty = renderNamed(p.empty, 1440, 1300);
+        for (const int i : {0, 4, 9}) {
+            const float y = 225.0f + 23.0f * static_cast<float>(i);
+            for (const CanvasBox column : {CanvasBox{48, y, 44, 23}, CanvasBox{100, y, 166, 23}, CanvasBox{282, y, 126, 23},
+                                           CanvasBox{426, y, 80, 23}, CanvasBox{532, y, 146, 23}}) {
+                EXPECT_TRUE(boxShows(rows, m, column, 0xeaf1f5, 8)) << "row " << i << " at x " << column.x;
+                EXPECT_FALSE(boxShows(empty, m, column, 0xeaf1f5, 8)) << "row " << i << " at x " << column.x;
+            }
+        }
+        const CanvasBox emptyText{48, 244, 624, 72};
+        EXPECT_TRUE(boxShows(empty, m, emptyText, 0xa9bbc8, 8));
+        EXPECT_FALSE(boxShows(rows, m, emptyText, 0xa9bbc8, 8));
+    }
+}
+
 // Only the hidden card under the mouse gets the hover look.
 TEST(RenderProbes, HoveredHiddenCardIsLighter)
 {
@@ -335,6 +367,83 @@ TEST(RenderProbes, HoveredHiddenCardIsLighter)
     // The border: 0xabc7d5 hovered, 0x50616f not.
     EXPECT_LE(distance(at(frame, m, a.x + 0.25, a.y + a.height / 2), 0xabc7d5), 16);
     EXPECT_LE(distance(at(frame, m, b.x + 0.25, b.y + b.height / 2), 0x50616f), 16);
+}
+
+//==============================================================================
+// addRoundRect: a radius of 0 gives a plain rectangle, whose corner pixels
+// are filled; a radius of 6 leaves them out.
+TEST(RenderPrimitives, RoundRectOfRadiusZeroIsAPlainRectangle)
+{
+    ASSERT_TRUE(gdiplus().started());
+    struct Case {
+        float radius;
+        bool cornersFilled;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{6.0f, false}}) {
+        SCOPED_TRACE(c.radius);
+        gdip::GpBitmap* created = nullptr;
+        ASSERT_EQ(gdip::GdipCreateBitmapFromScan0(40, 40, 0, PixelFormat32bppPARGB, nullptr, &created), gdip::Ok);
+        const gdip::BitmapPtr bitmap(created);
+        {
+            gdip::GpGraphics* surface = nullptr;
+            ASSERT_EQ(gdip::GdipGetImageGraphicsContext(created, &surface), gdip::Ok);
+            const gdip::GraphicsPtr g(surface);
+            gdip::GdipGraphicsClear(g.get(), 0xff000000);
+            const gdip::BrushPtr white = solidBrush(0xffffffff);
+            fillRoundRect(g.get(), white.get(), CanvasBox{8, 8, 24, 24}, c.radius);
+        }
+        const auto pixel = [&](int x, int y) {
+            gdip::ARGB colour = 0;
+            gdip::GdipBitmapGetPixel(created, x, y, &colour);
+            return colour & 0xffffffu;
+        };
+        EXPECT_EQ(pixel(20, 20), 0xffffffu) << "centre";
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{31, 8}, std::pair{31, 31}, std::pair{8, 31}})
+            EXPECT_EQ(pixel(x, y), c.cornersFilled ? 0xffffffu : 0u) << x << "," << y;
+        EXPECT_EQ(pixel(7, 20), 0u) << "outside";
+        EXPECT_EQ(pixel(32, 20), 0u) << "outside";
+    }
+
+    // The figure itself: the four corners, clockwise from the top left,
+    // joined by straight lines and closed (no arcs of no size).
+    const gdip::PathPtr path = roundRectPath(CanvasBox{8, 8, 24, 24}, 0.0f);
+    INT count = 0;
+    gdip::GdipGetPointCount(path.get(), &count);
+    ASSERT_EQ(count, 4);
+    gdip::PointF points[4];
+    BYTE types[4] = {};
+    gdip::GdipGetPathPoints(path.get(), points, 4);
+    gdip::GdipGetPathTypes(path.get(), types, 4);
+    const gdip::PointF corners[4] = {{8, 8}, {32, 8}, {32, 32}, {8, 32}};
+    const BYTE expectedTypes[4] = {gdip::PathPointTypeStart, gdip::PathPointTypeLine, gdip::PathPointTypeLine,
+                                   gdip::PathPointTypeLine | gdip::PathPointTypeCloseSubpath};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(points[i].X, corners[i].X) << i;
+        EXPECT_EQ(points[i].Y, corners[i].Y) << i;
+        EXPECT_EQ(types[i], expectedTypes[i]) << i;
+    }
+}
+
+// A paint that throws (no memory for a text) releases the off-screen
+// bitmap: it is no longer selected into its device context when it is
+// deleted (Windows refuses to delete a selected bitmap).
+TEST(RenderOffscreen, APaintThatThrowsReleasesItsBitmap)
+{
+    ASSERT_TRUE(gdiplus().started());
+    auto window = makeSceneWindow(renderScene("memory-idle"));
+    test::startWatchingBitmapDeletes();
+    bool threw = false;
+    {
+        const FailingAllocations failing;
+        try {
+            paintOffscreen(*window, 64, 64);
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_FALSE(render(*window, 64, 64).empty());
+    EXPECT_EQ(test::stopWatchingBitmapDeletes(), 0) << "bitmaps deleted while selected";
 }
 
 //==============================================================================

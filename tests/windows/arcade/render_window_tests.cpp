@@ -161,6 +161,12 @@ TEST(RenderTool, WritesA24BitPngOfTheClientSizeOrFailsWithTwo)
 
     // A PNG that cannot be written: 2.
     EXPECT_EQ(runRender({L"1", L"77", L"-", L"333", L"222", folder.file(L"missing\\frame.png")}), 2);
+
+    // A client whose back buffer cannot be made (32767 x 16385 pixels of 32
+    // bits, over 2 GiB, more than GDI+ makes one bitmap of): 2, and no file.
+    const std::wstring unpainted = folder.file(L"unpainted.png");
+    EXPECT_EQ(runRender({L"0", L"1", L"-", L"32767", L"16385", unpainted}), 2);
+    EXPECT_EQ(GetFileAttributesW(unpainted.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // The tool's frame is the in-process paint of the same state: the log

@@ -22,6 +22,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -542,6 +543,37 @@ TEST(SoundPlayer, TheCounterSeesAllocationsAndLocks)
     const test::ThreadActivity locked = test::stopCounting();
     EXPECT_EQ(locked.locks, 1) << "std::mutex";
     EXPECT_EQ(locked.allocations, 0);
+}
+
+//==============================================================================
+// Cue latency (a benchmark, not a timed test): from a push to the moment the
+// audio thread has rendered the cue into a buffer, while the device plays.
+// Run with --gtest_also_run_disabled_tests --gtest_filter=*CueLatency*.
+TEST(SoundPlayerBenchmark, DISABLED_CueLatency)
+{
+    SoundPlayer player;
+    ASSERT_TRUE(player.push(1));
+    ASSERT_TRUE(waitFor([&] { return SoundPlayerTestAccess::consumed(player); }, 10000));
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> ms;
+    for (int cue = 0; cue < 300; ++cue) {
+        Sleep(static_cast<DWORD>(cue % 7)); // cues at varying points of the buffer cycle
+        LARGE_INTEGER begin{};
+        QueryPerformanceCounter(&begin);
+        player.push(cue % 2 == 0 ? 1 : 2);
+        LARGE_INTEGER end{};
+        do
+            QueryPerformanceCounter(&end);
+        while (!SoundPlayerTestAccess::consumed(player) &&
+               end.QuadPart - begin.QuadPart < frequency.QuadPart);
+        const double ticks = static_cast<double>(end.QuadPart - begin.QuadPart);
+        ms.push_back(1000.0 * ticks / static_cast<double>(frequency.QuadPart));
+    }
+    player.stop();
+    std::sort(ms.begin(), ms.end());
+    std::printf("cue latency over %zu cues: median %6.2f ms  90%% %6.2f ms  max %6.2f ms\n", ms.size(),
+                ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
 }
 
 } // namespace
