@@ -682,6 +682,7 @@ TEST_F(LocalFilesWindow, ALockLetGoWithinTheWaitLetsTheSaveThrough)
         EXPECT_TRUE(window->savedLocal);
         EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
         EXPECT_TRUE(lock.released());
+        RecordProperty("attempts", attempt + 1);
         return;
     }
     FAIL() << "no attempt saved while the lock was held";
