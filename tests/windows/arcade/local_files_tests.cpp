@@ -693,14 +693,14 @@ TEST_F(LocalFilesWindow, AFolderFoundOnlyAtTheSaveGivesTheEntryTheNicknameOfItsF
     // The folder is missing when the window opens and there at the save,
     // whose reload then reads the nickname file: the entry carries what the
     // window holds after the reload, the file's nickname, not the field's.
-    bool folderFound = false;
+    const auto folderFound = std::make_shared<bool>(false);
     window = std::make_unique<GameWindow>(0, bwk::arcade::TransportHook{});
     window->clockNow = [this] { return fakeNow; };
-    window->localAppData = [&] { return folderFound ? appDataFolder() : std::wstring(); };
+    window->localAppData = [folderFound, folder = appDataFolder()] { return *folderFound ? folder : std::wstring(); };
     ASSERT_TRUE(reopenWindow());
     ASSERT_TRUE(window->scoresPath.empty());
     writeFileBytes(playerFile(0), "Filed\r\n");
-    folderFound = true;
+    *folderFound = true;
 
     finishRun(*window, 430);
     window->layoutNicknameEdit();

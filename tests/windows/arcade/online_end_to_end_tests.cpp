@@ -359,8 +359,9 @@ TEST_F(OnlineSlowService, AJobAgainstASilentServiceEndsUnavailableBeforeTheReply
     // The service got the request and holds its reply back for 30 s; the
     // client gave up when its 5 s response timeout ran out.
     EXPECT_EQ(waitForRequestAfter(before, 1s), headOf("GET", "/memory/v1/scores"));
-    EXPECT_GE(took, 4500ms);
-    EXPECT_LT(took, 20s);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GE(ms, 4500);
+    EXPECT_LT(ms, 20000);
     std::printf("silent service: the job ended after %.2f s\n", std::chrono::duration<double>(took).count());
 }
 
