@@ -119,21 +119,24 @@ int save(const std::filesystem::path& file, const std::vector<std::string>& args
     if (!kind || (*kind != 0 && *kind != 1) || !score || !level || !isRunId(args[3]) || !nickname)
         return usage();
 #ifdef _WIN32
-    ScoreEntry entry;
-    entry.score = *score;
-    entry.level = *level;
-    entry.date = localDate();
-    entry.runId = args[3];
-    entry.nickname = sanitizeNickname(*nickname);
     std::vector<ScoreEntry> list;
     const std::wstring path = file.wstring();
     const SaveResult result = saveIntoTopTen(
-        *kind, list,
+        *kind, *score, list,
         [&] {
             list = loadTopTen(path, {});
             return path;
         },
-        entry, reinterpret_cast<std::uintptr_t>(&list));
+        [&] {
+            ScoreEntry entry;
+            entry.score = *score;
+            entry.level = *level;
+            entry.date = localDate();
+            entry.runId = args[3];
+            entry.nickname = sanitizeNickname(*nickname);
+            return entry;
+        },
+        reinterpret_cast<std::uintptr_t>(&list));
     for (const wchar_t* c = saveStatusText(result); *c != 0; ++c)
         std::cout << static_cast<char>(*c);
     std::cout << '\n';

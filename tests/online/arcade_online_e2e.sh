@@ -87,13 +87,24 @@ check_finish_only() {
   cmp -s "$dir/004.body" "$dir/005.body" || { echo "the second finish differs from the first"; return 1; }
 }
 
-# A job that the service never answers ends within the client's bound.
-check_bounded() {
-  local seconds
-  seconds=$(cat "$2")
-  echo "the tool ran for $seconds s"
-  [ "$seconds" -le 25 ] || { echo "the client waited longer than its bound"; return 1; }
+# A job that the service never answers ends when the client's 5 s response
+# timeout runs out, within the client's bound.
+check_timed_out() {
+  local ms
+  ms=$(cat "$3")
+  echo "the tool ran for $ms ms"
+  [ "$ms" -ge 4500 ] || { echo "the tool ended before the client's response timeout"; return 1; }
+  [ "$ms" -le 25000 ] || { echo "the client waited longer than its bound"; return 1; }
 }
+
+# The requests of the rows whose output alone would read the same with the
+# service unreachable: the service got them and answered with its fault.
+world_of_memory() { requests_in_order "$1" "GET /memory/v1/scores"; }
+world_of_lander() { requests_in_order "$1" "GET /lander/v1/scores"; }
+world_timed_out() { world_of_memory "$1" && check_timed_out "$@"; }
+share_to_start() { requests_in_order "$1" "POST /memory/v1/start"; }
+share_to_checkpoint() { requests_in_order "$1" "POST /memory/v1/start" "POST /memory/v1/checkpoint"; }
+share_timed_out() { share_to_checkpoint "$1" && check_timed_out "$@"; }
 
 report_benchmark() {
   local checkpoints
@@ -158,18 +169,20 @@ row share-20-minutes "" "share 0 4242 $long_log 41" \
 # Replies the WORLD fetch must survive.
 row world-empty "" "world 0" "$(job 0 0 "" "$first"; exits 0)"
 row world-429 "--fault status-429" "world 0" "$(job 0 0 "$limit" "$limit"; exits 0)"
-row world-500 "--fault status-500" "world 1" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)"
-row world-302 "--fault status-302" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)"
-row world-16385 "--fault body-16385" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)"
+row world-500 "--fault status-500" "world 1" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)" world_of_lander
+row world-302 "--fault status-302" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)" world_of_memory
+row world-16385 "--fault body-16385" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)" world_of_memory
 row world-16384 "--fault body-16384" "world 0" "$(job 0 0 "" "$first"; exits 0)"
 row world-other-game "--fault other-game" "world 1" "$(job 0 0 "$invalid" "$invalid"; exits 0)"
-row world-slow "--fault slow" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)" check_bounded
+row world-slow "--fault slow" "world 0" "$(job 0 0 "$unavailable" "$unavailable"; exits 0)" world_timed_out
 
 # Replies the share must survive.
 row share-429 "--fault status-429" "share 0 12345 $memory_log 41" "$(job 0 0 "$limit" ""; exits 0)"
-row share-500 "--fault status-500@/v1/checkpoint" "share 0 12345 $memory_log 41" "$(job 0 0 "$unavailable" ""; exits 0)"
+row share-500 "--fault status-500@/v1/checkpoint" "share 0 12345 $memory_log 41" "$(job 0 0 "$unavailable" ""; exits 0)" \
+  share_to_checkpoint
 row share-302 "--fault status-302@/v1/finish" "share 0 12345 $memory_log 41" "$(job 0 100 "$unavailable" ""; exits 0)"
-row share-16385 "--fault body-16385@/v1/start" "share 0 12345 $memory_log 41" "$(job 0 0 "$unavailable" ""; exits 0)"
+row share-16385 "--fault body-16385@/v1/start" "share 0 12345 $memory_log 41" "$(job 0 0 "$unavailable" ""; exits 0)" \
+  share_to_start
 row share-16384 "--fault body-16384" "share 0 12345 $memory_log $zoe" \
   "$(job 1 100 "Published as Zoë" "$verified" "$memory_entry"; exits 0)"
 row share-other-game "--fault other-game@/v1/checkpoint" "share 0 12345 $memory_log 41" "$(job 0 0 "$invalid" ""; exits 0)"
@@ -185,6 +198,6 @@ row not-ok-then-published "--fault not-ok:1" "share 0 12345 $memory_log $zoe 2" 
   "$(job 0 100 "$unconfirmed" ""
      job 1 100 "Published as Zoë" "$verified" "$memory_entry"; exits 0)" check_finish_only
 row share-slow "--fault slow@/v1/checkpoint" "share 0 12345 $memory_log 41" \
-  "$(job 0 0 "$unavailable" ""; exits 0)" check_bounded
+  "$(job 0 0 "$unavailable" ""; exits 0)" share_timed_out
 
 [ $found = 1 ] || { echo "no case $case_name" >&2; exit 2; }

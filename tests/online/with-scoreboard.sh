@@ -26,7 +26,8 @@
 #   SCOREBOARD_CA    the test CA certificate (PEM), e.g. for curl --cacert
 #   SCOREBOARD_RUN   the run folder (removed at the end)
 # Its exit status is the wrapper's; 125 means the environment could not be set
-# up (the reason is on stderr, with the service's log when it did not start).
+# up, or the service ended before COMMAND did (the reason is on stderr, with
+# the service's log).
 #
 # Environment (defaults from scripts/wine-env.sh's NUVOMA_BUILD):
 #   SCOREBOARD_HOST      host name to serve   (scores.brasswick.example)
@@ -169,8 +170,12 @@ command_pid=$!
 wait "$command_pid"
 status=$?
 command_pid=
-if ! kill -0 "$service_pid" 2>/dev/null; then
-  echo "with-scoreboard: the service ended early:" >&2
+# A service that has ended (or is a zombie not yet reaped) fails the run,
+# whatever COMMAND made of its silence.
+state=$(sed -E 's/^[0-9]+ \(.*\) ([A-Za-z]).*/\1/' "/proc/$service_pid/stat" 2>/dev/null)
+if [ -z "$state" ] || [ "$state" = Z ]; then
+  echo "with-scoreboard: the service ended before the command did:" >&2
   cat "$run/service.log" >&2
+  exit 125
 fi
 exit $status

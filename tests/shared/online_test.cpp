@@ -262,6 +262,8 @@ TEST(OnlineShare, PublishesAVerifiedRunOnceAndLoadsTheWorldList)
     EXPECT_EQ(service.paths(), (std::vector<std::string>{"/memory/v1/start", "/memory/v1/checkpoint",
                                                           "/memory/v1/checkpoint", "/memory/v1/finish",
                                                           "/memory/v1/scores"}));
+    // The nickname rule applies to the input: the service gets the cleaned name.
+    EXPECT_EQ(service.requests()[3].body, "{\"nick\":\"Zo\xC3\xAB\",\"ticket\":\"" + ticketText(3) + "\"}\n");
     EXPECT_TRUE(online.isShared(run));
 
     // The same run again is refused; another run is not.
@@ -576,6 +578,55 @@ TEST(OnlineShare, ARunOfMoreThan86400FramesPausesBeforeEachCheckpoint)
     ASSERT_TRUE(online.share(run, "Ann"));
     EXPECT_EQ(waitIdle(online).statusText, "Online ranking unavailable. Your local result is kept.");
     EXPECT_GE(checkpoint - started, 1100ms);
+}
+
+TEST(OnlineShare, OnlyARunOfMoreThan86400FramesPauses)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> advances; // then 200 frames and the board cleared
+        std::uint32_t frames;
+        bool pauses;
+    };
+    std::vector<std::uint16_t> longest(143, 600);
+    longest.push_back(400);
+    std::vector<std::uint16_t> longer = longest;
+    longer.back() = 401;
+    const Case cases[] = {
+        {"a short run", {}, 200, false},
+        {"86400 frames", longest, 86400, false},
+        {"86401 frames", longer, 86401, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameRun run = memoryRun(6, c.advances);
+        ASSERT_EQ(run.frames, c.frames);
+        // The second checkpoint fails and ends the job: the time from the
+        // start to the last checkpoint sent spans one pause of 1.1 s per
+        // checkpoint, or none.
+        FakeService service(0);
+        std::chrono::steady_clock::time_point started, checkpoint;
+        int checkpoints = 0;
+        service.bend = [&](const Request& request, HttpResponse reply) {
+            if (request.path == "/memory/v1/start")
+                started = std::chrono::steady_clock::now();
+            if (request.path == "/memory/v1/checkpoint") {
+                checkpoint = std::chrono::steady_clock::now();
+                if (++checkpoints == 2)
+                    return HttpResponse{500, ""};
+            }
+            return reply;
+        };
+        GameOnline online(0, service.hook());
+        ASSERT_TRUE(online.share(run, "Ann"));
+        waitIdle(online);
+        ASSERT_GE(checkpoints, 1);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(checkpoint - started).count();
+        if (c.pauses)
+            EXPECT_GE(ms, checkpoints * 1100);
+        else
+            EXPECT_LT(ms, 1100);
+    }
 }
 
 //==============================================================================

@@ -125,10 +125,11 @@ const wchar_t* saveStatusText(SaveResult result)
     return L"Could not save local scores.";
 }
 
-SaveResult saveIntoTopTen(std::int32_t kind, std::vector<ScoreEntry>& list,
-                          const std::function<std::wstring()>& reload, const ScoreEntry& entry, std::uintptr_t owner)
+SaveResult saveIntoTopTen(std::int32_t kind, std::int32_t score, std::vector<ScoreEntry>& list,
+                          const std::function<std::wstring()>& reload, const std::function<ScoreEntry()>& entry,
+                          std::uintptr_t owner)
 {
-    if (entry.score < 1)
+    if (score < 1)
         return SaveResult::noScore;
     ScoresLock lock(gameFiles(kind).mutex);
     if (!lock.opened())
@@ -141,7 +142,7 @@ SaveResult saveIntoTopTen(std::int32_t kind, std::vector<ScoreEntry>& list,
         const std::wstring path = reload();
         if (path.empty())
             return SaveResult::failed;
-        mergeIntoTopTen(list, entry);
+        mergeIntoTopTen(list, entry());
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         return replaceFile(path, formatTopTen(list), owner) == ReplaceResult::replaced ? SaveResult::saved
                                                                                        : SaveResult::failed;

@@ -45,13 +45,15 @@ enum class SaveResult { saved, noScore, noLock, busy, failed };
 // The status line for a save's result.
 const wchar_t* saveStatusText(SaveResult result);
 
-// Puts an entry into the game's top 10: refuses a score below 1; takes the
-// game's named mutex (250 ms at most; an abandoned one counts as taken);
+// Puts a run's entry into the game's top 10: refuses a score below 1; takes
+// the game's named mutex (250 ms at most; an abandoned one counts as taken);
 // under it reloads the list (reload refills it and returns the file's path,
-// empty when there is none), merges, sorts, cuts, writes the temporary file
+// empty when there is none), then builds the entry (after the reload, which
+// may have read the nickname), merges, sorts, cuts, writes the temporary file
 // and replaces the file. The list holds the merged list from the merge on,
 // whatever follows. Never throws.
-SaveResult saveIntoTopTen(std::int32_t kind, std::vector<ScoreEntry>& list,
-                          const std::function<std::wstring()>& reload, const ScoreEntry& entry, std::uintptr_t owner);
+SaveResult saveIntoTopTen(std::int32_t kind, std::int32_t score, std::vector<ScoreEntry>& list,
+                          const std::function<std::wstring()>& reload, const std::function<ScoreEntry()>& entry,
+                          std::uintptr_t owner);
 
 } // namespace bwk::arcade

@@ -30,19 +30,24 @@ void GameWindow::saveLocalScore()
         return;
     SaveResult result = SaveResult::failed;
     try {
-        ScoreEntry entry;
-        entry.score = run.runScore();
-        entry.level = run.runLevel();
-        entry.date = localDate();
-        entry.runId = runId;
-        entry.nickname = nickname;
         result = saveIntoTopTen(
-            kind, localScores,
+            kind, run.runScore(), localScores,
             [this] {
                 loadLocalScores();
                 return scoresPath;
             },
-            entry, reinterpret_cast<std::uintptr_t>(this));
+            [this] {
+                // After the reload: the first load that finds the folder
+                // also reads the nickname file.
+                ScoreEntry entry;
+                entry.score = run.runScore();
+                entry.level = run.runLevel();
+                entry.date = localDate();
+                entry.runId = runId;
+                entry.nickname = nickname;
+                return entry;
+            },
+            reinterpret_cast<std::uintptr_t>(this));
     } catch (...) {
     }
     if (result != SaveResult::noScore)

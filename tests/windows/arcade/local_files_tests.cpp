@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,18 @@ std::string hex(const std::string& bytes)
 std::wstring join(const std::wstring& folder, const std::wstring& name)
 {
     return (std::filesystem::path(folder) / name).wstring();
+}
+
+// A top-10 file as if saved on `day`, the local date taken before the save:
+// a save that ran after midnight wrote the next day's date.
+std::string savedFile(const std::wstring& path, const std::string& day)
+{
+    std::string bytes = fileBytes(path);
+    const std::string later = " " + todayText() + " ";
+    if (later != " " + day + " ")
+        for (std::size_t at; (at = bytes.find(later)) != std::string::npos;)
+            bytes.replace(at, later.size(), " " + day + " ");
+    return bytes;
 }
 
 //==============================================================================
@@ -157,10 +170,11 @@ std::vector<std::wstring> saveArgs(const std::wstring& file, int kind, std::int3
             }()};
 }
 
-// The lock-holder fixture owning a named mutex until released or killed.
+// The lock-holder fixture owning a named mutex until released or killed,
+// or, given a time, until it lets go on its own after that long.
 class HeldLock {
 public:
-    HeldLock(const std::wstring& scratch, const wchar_t* mutexName)
+    HeldLock(const std::wstring& scratch, const wchar_t* mutexName, DWORD letGoAfterMs = 0)
     {
         static std::atomic<int> count{0};
         const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count);
@@ -168,8 +182,10 @@ public:
         const std::wstring releaseName = L"Local\\nuvoma-test-release-" + tag;
         ownedEvent = CreateEventW(nullptr, TRUE, FALSE, ownedName.c_str());
         releaseEvent = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
-        holder = std::make_unique<ChildProcess>(windowsPath(LOCK_HOLDER_PATH),
-                                                std::vector<std::wstring>{mutexName, ownedName, releaseName},
+        std::vector<std::wstring> args{mutexName, ownedName, releaseName};
+        if (letGoAfterMs > 0)
+            args.push_back(std::to_wstring(letGoAfterMs));
+        holder = std::make_unique<ChildProcess>(windowsPath(LOCK_HOLDER_PATH), args,
                                                 join(scratch, L"holder-" + tag + L".txt"));
         owned = holder->started() && WaitForSingleObject(ownedEvent, childTimeoutMs) == WAIT_OBJECT_0;
     }
@@ -191,6 +207,8 @@ public:
         if (holder && holder->started())
             holder->kill();
     }
+    // The holder has let go (or been told to).
+    bool released() const { return WaitForSingleObject(releaseEvent, 0) == WAIT_OBJECT_0; }
 
     bool owned = false;
 
@@ -205,6 +223,7 @@ protected:
     void SetUp() override { scratch = newScratchFolder(); }
     void TearDown() override { removeFolder(scratch); }
     std::wstring scratch;
+    const std::string day = todayText(); // before any save of the test
 };
 
 // "score runId nickname" per entry, " | " between entries.
@@ -281,13 +300,13 @@ TEST_F(LocalFilesTool, SaveAnswersWithTheWindowsStatusTexts)
     ToolRun run = runScoresTool(scratch, saveArgs(file, 0, 700, 2, "11-22", "  Zo*e "));
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.output, savedText + "\n");
-    EXPECT_EQ(fileBytes(file), "BWK_ARCADE_V3\r\n700 2 " + todayText() + " 11-22 \"Zoe\"\r\n");
+    EXPECT_EQ(savedFile(file, day), "BWK_ARCADE_V3\r\n700 2 " + day + " 11-22 \"Zoe\"\r\n");
 
     run = runScoresTool(scratch, saveArgs(file, 1, 0, 2, "33-44", "Max"));
     EXPECT_EQ(run.output, "Complete a level to earn points for the ranking.\n");
     run = runScoresTool(scratch, saveArgs(scratch, 1, 5, 2, "33-44", "Max"));
     EXPECT_EQ(run.output, failedText + "\n");
-    EXPECT_EQ(fileBytes(file), "BWK_ARCADE_V3\r\n700 2 " + todayText() + " 11-22 \"Zoe\"\r\n");
+    EXPECT_EQ(savedFile(file, day), "BWK_ARCADE_V3\r\n700 2 " + day + " 11-22 \"Zoe\"\r\n");
 
     for (const std::vector<std::wstring>& bad : {saveArgs(file, 2, 5, 1, "r", "A"), saveArgs(file, 0, 5, 1, "a b", "A"),
                                                  saveArgs(file, 0, 5, 1, std::string(65, 'r'), "A"),
@@ -487,10 +506,14 @@ protected:
     {
         return join(gameFolder(kind), kind ? L"lander-player.txt" : L"memory-player.txt");
     }
+    // An entry line saved during the test, and a file read as of the test's day.
     std::string line(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nick)
     {
-        return topTenLine(score, level, runId, nick);
+        return std::to_string(score) + " " + std::to_string(level) + " " + day + " " + runId + " \"" + nick + "\"\r\n";
     }
+    std::string saved(const std::wstring& file) { return savedFile(file, day); }
+
+    const std::string day = todayText(); // before any save of the test
 };
 
 TEST_F(LocalFilesWindow, SaveLocalWritesTheEntryTheStatusAndTheList)
@@ -501,7 +524,7 @@ TEST_F(LocalFilesWindow, SaveLocalWritesTheEntryTheStatusAndTheList)
     window->onCommand(commandId::saveLocal);
     EXPECT_TRUE(window->savedLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(700, 1, window->runId, "PLAYER"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(700, 1, window->runId, "PLAYER"));
     EXPECT_EQ(describe(window->localScores), "700 " + window->runId + " PLAYER");
 
     // Saved already: a second save does nothing.
@@ -521,10 +544,10 @@ TEST_F(LocalFilesWindow, SaveMergesWhatOtherProcessesSavedSinceTheLoad)
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
     // Equal in score and level: the new entry goes after the listed one.
-    EXPECT_EQ(fileBytes(scoresFile(1)), "BWK_ARCADE_V3\r\n"
-                                        "900 6 2026-01-01 other-1 \"Ann\"\r\n"
-                                        "300 2 2026-01-01 other-2 \"Bob\"\r\n" +
-                                            line(300, 2, window->runId, "PLAYER"));
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n"
+                                    "900 6 2026-01-01 other-1 \"Ann\"\r\n"
+                                    "300 2 2026-01-01 other-2 \"Bob\"\r\n" +
+                                        line(300, 2, window->runId, "PLAYER"));
 }
 
 TEST_F(LocalFilesWindow, TheSameRunSavedAgainKeepsOneEntry)
@@ -534,13 +557,13 @@ TEST_F(LocalFilesWindow, TheSameRunSavedAgainKeepsOneEntry)
     window->onCommand(commandId::saveLocal);
     window->nickname = "Later";
     window->onCommand(commandId::saveLocal);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(500, 1, window->runId, "Later"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(500, 1, window->runId, "Later"));
     // A lower score of the same run rewrites the file unchanged and reports success.
     window->run.memory.score = 100;
     window->nickname = "Lower";
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(500, 1, window->runId, "Later"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(500, 1, window->runId, "Later"));
 }
 
 TEST_F(LocalFilesWindow, LegacyFileIsReadAndNeverWritten)
@@ -551,8 +574,8 @@ TEST_F(LocalFilesWindow, LegacyFileIsReadAndNeverWritten)
     EXPECT_EQ(describe(window->localScores), "30 a PLAYER | 900 b PLAYER | 10 c PLAYER");
     finishRun(*window, 40);
     window->onCommand(commandId::saveLocal);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n900 1 2026-01-01 b \"PLAYER\"\r\n" + line(40, 1, window->runId, "PLAYER") +
-                                            "30 2 2026-01-01 a \"PLAYER\"\r\n10 1 2026-01-01 c \"PLAYER\"\r\n");
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n900 1 2026-01-01 b \"PLAYER\"\r\n" + line(40, 1, window->runId, "PLAYER") +
+                                        "30 2 2026-01-01 a \"PLAYER\"\r\n10 1 2026-01-01 c \"PLAYER\"\r\n");
     EXPECT_EQ(fileBytes(join(gameFolder(0), L"memory-scores-v2.txt")), legacy);
 }
 
@@ -633,7 +656,62 @@ TEST_F(LocalFilesWindow, BusyScoresKeepTheGameForAnotherTry)
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
     EXPECT_TRUE(window->savedLocal);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
+}
+
+TEST_F(LocalFilesWindow, ALockLetGoWithinTheWaitLetsTheSaveThrough)
+{
+    openWindow(0);
+    finishRun(*window, 640);
+    // The holder lets go about 100 ms after it owns the lock, inside the
+    // save's 250 ms wait. An attempt counts only when the save began while
+    // the lock was still held; one that waited out the 250 ms because the
+    // holder was slow to let go (a loaded machine) is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        HeldLock lock(appDataFolder(), memoryMutex, 100);
+        ASSERT_TRUE(lock.owned);
+        if (lock.released())
+            continue;
+        const auto started = std::chrono::steady_clock::now();
+        window->onCommand(commandId::saveLocal);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (narrow(window->statusText) == busyText && waited >= std::chrono::milliseconds(240))
+            continue;
+        EXPECT_EQ(narrow(window->statusText), savedText);
+        EXPECT_TRUE(window->savedLocal);
+        EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
+        EXPECT_TRUE(lock.released());
+        RecordProperty("attempts", attempt + 1);
+        return;
+    }
+    FAIL() << "no attempt saved while the lock was held";
+}
+
+TEST_F(LocalFilesWindow, AFolderFoundOnlyAtTheSaveGivesTheEntryTheNicknameOfItsFile)
+{
+    // The folder is missing when the window opens and there at the save,
+    // whose reload then reads the nickname file: the entry carries what the
+    // window holds after the reload, the file's nickname, not the field's.
+    const auto folderFound = std::make_shared<bool>(false);
+    window = std::make_unique<GameWindow>(0, bwk::arcade::TransportHook{});
+    window->clockNow = [this] { return fakeNow; };
+    window->localAppData = [folderFound, folder = appDataFolder()] { return *folderFound ? folder : std::wstring(); };
+    ASSERT_TRUE(reopenWindow());
+    ASSERT_TRUE(window->scoresPath.empty());
+    writeFileBytes(playerFile(0), "Filed\r\n");
+    *folderFound = true;
+
+    finishRun(*window, 430);
+    window->layoutNicknameEdit();
+    ASSERT_TRUE(IsWindowVisible(window->nicknameEdit));
+    SetWindowTextW(window->nicknameEdit, L"Typed");
+    window->onCommand(commandId::saveLocal);
+    EXPECT_EQ(narrow(window->statusText), savedText);
+    EXPECT_EQ(window->scoresPath, scoresFile(0));
+    EXPECT_EQ(window->nickname, "Filed");
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(430, 1, window->runId, "Filed"));
+    EXPECT_EQ(describe(window->localScores), "430 " + window->runId + " Filed");
 }
 
 TEST_F(LocalFilesWindow, MutexThatCannotBeOpenedRefusesTheSave)
@@ -663,7 +741,7 @@ TEST_F(LocalFilesWindow, StrayTemporaryFilesBreakNeitherLoadNorSave)
     finishRun(*window, 80);
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(80, 1, window->runId, "PLAYER"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(80, 1, window->runId, "PLAYER"));
     EXPECT_FALSE(std::filesystem::exists(temporaryPathOf(*window)));
 }
 
@@ -674,7 +752,7 @@ TEST_F(LocalFilesWindow, ShareOnlineSavesLocallyFirst)
     window->run.lander.missionIndex = 2;
     window->onCommand(commandId::shareOnline);
     EXPECT_TRUE(window->savedLocal);
-    EXPECT_EQ(fileBytes(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(1200, 3, window->runId, "PLAYER"));
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(1200, 3, window->runId, "PLAYER"));
     // Past the replay limit it neither shares nor saves.
     window->newGame();
     finishRun(*window, 1300);
@@ -710,7 +788,7 @@ TEST_F(LocalFilesWindow, NicknameFieldRoundTrip)
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(window->nickname, "AB");
     EXPECT_EQ(fileBytes(playerFile(0)), "AB\r\n");
-    EXPECT_EQ(fileBytes(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(300, 1, window->runId, "AB"));
+    EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(300, 1, window->runId, "AB"));
     EXPECT_EQ(fieldText(window->nicknameEdit), L"A*B");
     // Shown again, the field offers the stored name.
     window->onCommand(commandId::boards);
@@ -763,14 +841,57 @@ TEST_F(LocalFilesWindow, NicknameFileIsReadWhenTheWindowOpens)
     EXPECT_EQ(window->nickname, "Meteor");
 }
 
+// The prefix's own files of a game, set aside for a test and put back as
+// they were when it ends, however it ends; the window goes first, since
+// closing it may still save the field's nickname.
+class KnownFolderFiles {
+public:
+    KnownFolderFiles(std::unique_ptr<GameWindow>& window, const std::wstring& folder,
+                     std::initializer_list<std::wstring> names)
+        : window(window)
+    {
+        for (std::filesystem::path f = folder; !std::filesystem::exists(f); f = f.parent_path())
+            created.push_back(f.wstring());
+        for (const std::wstring& name : names) {
+            const std::wstring path = join(folder, name);
+            const bool existed = std::filesystem::exists(path);
+            files.push_back({path, existed, existed ? fileBytes(path) : std::string()});
+            std::filesystem::remove(path);
+        }
+    }
+    ~KnownFolderFiles()
+    {
+        window.reset();
+        std::error_code ignored;
+        for (const File& f : files) {
+            std::filesystem::remove(f.path, ignored);
+            if (f.existed)
+                writeFileBytes(f.path, f.bytes);
+        }
+        for (const std::wstring& dir : created)
+            std::filesystem::remove(dir, ignored); // only when empty
+    }
+    KnownFolderFiles(const KnownFolderFiles&) = delete;
+    KnownFolderFiles& operator=(const KnownFolderFiles&) = delete;
+
+private:
+    struct File {
+        std::wstring path;
+        bool existed;
+        std::string bytes;
+    };
+    std::unique_ptr<GameWindow>& window;
+    std::vector<std::wstring> created; // the folder and its parents that did not exist, innermost first
+    std::vector<File> files;
+};
+
 TEST_F(LocalFilesWindow, FilesLiveInTheKnownLocalApplicationDataFolder)
 {
     wchar_t localAppData[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, MAX_PATH), 0u);
     const std::wstring folder = join(join(localAppData, L"Brasswick"), L"Nuvoma");
     const std::wstring file = join(folder, L"memory-scores-v3.txt");
-    std::filesystem::remove(file);
-    std::filesystem::remove(join(folder, L"memory-player.txt"));
+    const KnownFolderFiles setAside(window, folder, {L"memory-scores-v3.txt", L"memory-player.txt"});
 
     window = std::make_unique<GameWindow>(0, bwk::arcade::TransportHook{});
     window->clockNow = [this] { return fakeNow; };
@@ -781,9 +902,6 @@ TEST_F(LocalFilesWindow, FilesLiveInTheKnownLocalApplicationDataFolder)
     SetWindowTextW(window->nicknameEdit, L"Known");
     window->onCommand(commandId::saveLocal);
     EXPECT_EQ(narrow(window->statusText), savedText);
-    EXPECT_EQ(fileBytes(file), "BWK_ARCADE_V3\r\n" + line(77, 1, window->runId, "Known"));
+    EXPECT_EQ(saved(file), "BWK_ARCADE_V3\r\n" + line(77, 1, window->runId, "Known"));
     EXPECT_EQ(fileBytes(join(folder, L"memory-player.txt")), "Known\r\n");
-    window.reset();
-    std::filesystem::remove(file);
-    std::filesystem::remove(join(folder, L"memory-player.txt"));
 }

@@ -7,8 +7,10 @@
 //     board; the service recorded every request (SCOREBOARD_RECORD). Also the
 //     benchmark: a share of a 20-minute run.
 //   OnlineSlowService (service with --fault slow): a job against a silent
-//     service ends unavailable before the reply would come, and closing and
-//     destroying a game window during a request return.
+//     service ends unavailable when the client's 5 s response timeout runs
+//     out, long before the reply would come, and closing and destroying a
+//     game window during a request return; the service recorded each
+//     request (SCOREBOARD_RECORD).
 #include "test_support.h"
 
 #include "canvas.h"
@@ -171,6 +173,20 @@ std::string headOf(const char* method, const std::string& path)
            "\nAccept: application/json\nContent-Type: application/json\nUser-Agent: NuvomaPastimo/1\n";
 }
 
+// Waits (bounded) until the service has recorded more than `count` requests;
+// the last one's head.
+std::string waitForRequestAfter(std::size_t count, std::chrono::seconds bound = 20s)
+{
+    const auto until = Clock::now() + bound;
+    std::vector<RecordedRequest> requests = recordedRequests();
+    while (requests.size() <= count && Clock::now() < until) {
+        pumpPending();
+        Sleep(5);
+        requests = recordedRequests();
+    }
+    return requests.size() > count ? requests.back().head : std::string();
+}
+
 OnlineStatus waitForJob(const GameOnline& online, std::chrono::seconds bound = 60s)
 {
     const auto until = Clock::now() + bound;
@@ -237,12 +253,10 @@ TEST_F(OnlineEndToEnd, PastimoSharesAFinishedRunThatTheServiceReplaysAndShowsThe
     ASSERT_TRUE(serveUntil(window, [&] { return game.shareShown; }));
     EXPECT_TRUE(game.boardsView);
     EXPECT_TRUE(game.worldTab);
-    // The field's text becomes the nickname through the nickname file's
-    // saving (GameWindow::saveNickname); the share sends what the window holds.
-    const std::string nick = game.nickname;
-    if (nick != "PLAYER") {
-        EXPECT_EQ(nick, "Zo\xC3\xAB");
-    }
+    // The field's text becomes the nickname (GameWindow::saveNickname); the
+    // share sends what the window holds.
+    const std::string nick = "Zo\xC3\xAB";
+    EXPECT_EQ(game.nickname, nick);
 
     // The service's list holds the entry it published from its own replay.
     GameOnline reader(0, TransportHook{});
@@ -334,6 +348,7 @@ TEST_F(OnlineEndToEnd, ShareOfTwentyMinutesOfPlayBenchmark)
 TEST_F(OnlineSlowService, AJobAgainstASilentServiceEndsUnavailableBeforeTheReplyComes)
 {
     GameOnline online(0, TransportHook{});
+    const std::size_t before = recordedRequests().size();
     const auto started = Clock::now();
     ASSERT_TRUE(online.fetchWorld());
     const OnlineStatus status = waitForJob(online);
@@ -341,8 +356,12 @@ TEST_F(OnlineSlowService, AJobAgainstASilentServiceEndsUnavailableBeforeTheReply
     EXPECT_FALSE(status.busy);
     EXPECT_EQ(status.statusText, "Online ranking unavailable. Your local result is kept.");
     EXPECT_EQ(status.worldText, "Online ranking unavailable. Your local result is kept.");
-    // The service answers only after 30 s.
-    EXPECT_LT(took, 20s);
+    // The service got the request and holds its reply back for 30 s; the
+    // client gave up when its 5 s response timeout ran out.
+    EXPECT_EQ(waitForRequestAfter(before, 1s), headOf("GET", "/memory/v1/scores"));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GE(ms, 4500);
+    EXPECT_LT(ms, 20000);
     std::printf("silent service: the job ended after %.2f s\n", std::chrono::duration<double>(took).count());
 }
 
@@ -362,9 +381,13 @@ TEST_F(OnlineSlowService, ClosingAndDestroyingTheGameWindowDuringARequestReturn)
     pumpPending();
 
     const GameWindow& game = gameWindowOf(window);
+    const std::size_t before = recordedRequests().size();
     clickCanvas(window, 588 + 54, 46 + 15);  // TOP 10
     clickCanvas(window, 538 + 67, 164 + 15); // WORLD tab: the fetch waits for the service
     ASSERT_TRUE(game.worldTab);
+    // The service has the request and the fetch still waits for its reply.
+    EXPECT_EQ(waitForRequestAfter(before), headOf("GET", "/memory/v1/scores"));
+    ASSERT_TRUE(game.online.status().busy);
 
     started = Clock::now();
     PostMessageW(window, WM_CLOSE, 0, 0);

@@ -112,7 +112,12 @@ TEST_F(OnlineWindow, WhileAShareRunsTheCommandsWaitAndTheFieldIsDisabled)
     finishJobAndPoll();
     EXPECT_TRUE(window->shareShown);
     EXPECT_TRUE(window->worldTab);
-    EXPECT_TRUE(IsWindowEnabled(window->nicknameEdit) || !IsWindowVisible(window->nicknameEdit));
+    // The WORLD board hides the field; back on the result it is enabled again.
+    EXPECT_FALSE(IsWindowVisible(window->nicknameEdit));
+    window->onCommand(commandId::boards);
+    ASSERT_FALSE(window->boardsView);
+    EXPECT_TRUE(IsWindowVisible(window->nicknameEdit));
+    EXPECT_TRUE(IsWindowEnabled(window->nicknameEdit));
 }
 
 TEST_F(OnlineWindow, AFailedShareLeavesTheBoardsClosedAndCanBeTriedAgain)
