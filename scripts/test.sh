@@ -34,11 +34,11 @@ stage "build windows";   cmake --build "$build/windows" -j "$jobs"
 stage "wine prefix";     bash "$root/scripts/wine-prefix.sh"
 
 stage "test native"
-ctest --test-dir "$build/native" -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir "$build/native" -j "$jobs" --output-on-failure --no-tests=error --timeout 300
 
 stage "test native sanitized"
 cmake --build "$build/native-sanitize" -j "$jobs"
-ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --no-tests=error --timeout 600
 
 stage "fuzz native"
 bash "$root/scripts/fuzz.sh" 25
@@ -46,7 +46,7 @@ bash "$root/scripts/fuzz.sh" 25
 stage "test native threads"
 # The code that runs threads of its own, under the thread sanitizer.
 cmake --build "$build/native-tsan" -j "$jobs" --target native-tests
-ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --timeout 600 -R '^Online'
+ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --no-tests=error --timeout 600 -R '^Online'
 
 stage "test windows"
 # Each Windows test program runs on a display and in a Wine prefix of its own
@@ -82,7 +82,7 @@ windows_group() { # name, ctest selection...: runs the selection on its own disp
     # long as the wineserver: start them with no pipes for them to hold open.
     timeout 120 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
     status=0
-    ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+    ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --no-tests=error --timeout 300 "$@" || status=$?
     "$WINESERVER" -k 2>/dev/null || true
     exit $status' windows-tests "$@" || status=$?
   kill "$xvfb_pid" 2>/dev/null || true
