@@ -57,7 +57,10 @@ stage "test windows"
 # at once; each test is bounded by ctest's timeout.
 export root build jobs
 # ctest discovers the gtest cases of both programs when it starts: once here,
-# so that the two runs below only read the lists.
+# so that the two runs below only read the lists. Every Wine process runs
+# without address-space randomisation (see scripts/wine-run.sh), inherited
+# from the commands below.
+norandom=(setarch "$(uname -m)" -R)
 windows_display() { # starts an Xvfb on a free display; sets display and xvfb_pid
   local fdfile
   fdfile=$(mktemp)
@@ -75,7 +78,7 @@ windows_group() { # name, ctest selection...: runs the selection on its own disp
   rm -rf "$prefix"
   cp -a --reflink=auto "$WINEPREFIX" "$prefix"
   windows_display || return 1
-  DISPLAY=$display WINEPREFIX=$prefix timeout 3000 bash -c '
+  DISPLAY=$display WINEPREFIX=$prefix "${norandom[@]}" timeout 3000 bash -c '
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -p >/dev/null 2>&1 </dev/null
     # The first Wine process starts the prefix'"'"'s services, which then live as
@@ -92,7 +95,7 @@ windows_group() { # name, ctest selection...: runs the selection on its own disp
 "$WINESERVER" -k 2>/dev/null || true
 windows_display
 status=0
-DISPLAY=$display timeout 600 ctest --test-dir "$build/windows" -N >/dev/null || status=$?
+DISPLAY=$display "${norandom[@]}" timeout 600 ctest --test-dir "$build/windows" -N >/dev/null || status=$?
 timeout 60 "$WINESERVER" -w || true # the prefix is copied next: let its server end
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "== listing the windows tests failed"; exit 1; }
