@@ -29,4 +29,10 @@ for target in top-ten nickname; do
   time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
   runs=${runs:-0}; time=${time:-$seconds}
   echo "fuzz-$target: $runs executions in $time s, $(( runs / (time > 0 ? time : 1) )) per second"
+  # A run that executed nothing (or whose statistics are missing) proves nothing.
+  if [ "$runs" -le 0 ]; then
+    tail -n 60 "$log"
+    echo "fuzz-$target: FAILED, no executions (log: $log)"
+    exit 1
+  fi
 done

@@ -34,11 +34,11 @@ stage "build windows";   cmake --build "$build/windows" -j "$jobs"
 stage "wine prefix";     bash "$root/scripts/wine-prefix.sh"
 
 stage "test native"
-ctest --test-dir "$build/native" -j "$jobs" --output-on-failure --timeout 300
+ctest --test-dir "$build/native" -j "$jobs" --output-on-failure --no-tests=error --timeout 300
 
 stage "test native sanitized"
 cmake --build "$build/native-sanitize" -j "$jobs"
-ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$build/native-sanitize" -j "$jobs" --output-on-failure --no-tests=error --timeout 600
 
 stage "fuzz native"
 bash "$root/scripts/fuzz.sh" 25
@@ -46,7 +46,7 @@ bash "$root/scripts/fuzz.sh" 25
 stage "test native threads"
 # The code that runs threads of its own, under the thread sanitizer.
 cmake --build "$build/native-tsan" -j "$jobs" --target native-tests
-ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --timeout 600 -R '^Online'
+ctest --test-dir "$build/native-tsan" -j "$jobs" --output-on-failure --no-tests=error --timeout 600 -R '^Online'
 
 stage "test windows"
 # Each Windows test program runs on a display and in a Wine prefix of its own
@@ -57,7 +57,10 @@ stage "test windows"
 # at once; each test is bounded by ctest's timeout.
 export root build jobs
 # ctest discovers the gtest cases of both programs when it starts: once here,
-# so that the two runs below only read the lists.
+# so that the two runs below only read the lists. Every Wine process runs
+# without address-space randomisation (see scripts/wine-run.sh), inherited
+# from the commands below.
+norandom=(setarch "$(uname -m)" -R)
 windows_display() { # starts an Xvfb on a free display; sets display and xvfb_pid
   local fdfile
   fdfile=$(mktemp)
@@ -75,14 +78,14 @@ windows_group() { # name, ctest selection...: runs the selection on its own disp
   rm -rf "$prefix"
   cp -a --reflink=auto "$WINEPREFIX" "$prefix"
   windows_display || return 1
-  DISPLAY=$display WINEPREFIX=$prefix timeout 3000 bash -c '
+  DISPLAY=$display WINEPREFIX=$prefix "${norandom[@]}" timeout 3000 bash -c '
     "$WINESERVER" -k 2>/dev/null || true
     "$WINESERVER" -p >/dev/null 2>&1 </dev/null
     # The first Wine process starts the prefix'"'"'s services, which then live as
     # long as the wineserver: start them with no pipes for them to hold open.
     timeout 120 "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
     status=0
-    ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --timeout 300 "$@" || status=$?
+    ctest --test-dir "$build/windows" -j "$jobs" --output-on-failure --no-tests=error --timeout 300 "$@" || status=$?
     "$WINESERVER" -k 2>/dev/null || true
     exit $status' windows-tests "$@" || status=$?
   kill "$xvfb_pid" 2>/dev/null || true
@@ -92,7 +95,7 @@ windows_group() { # name, ctest selection...: runs the selection on its own disp
 "$WINESERVER" -k 2>/dev/null || true
 windows_display
 status=0
-DISPLAY=$display timeout 600 ctest --test-dir "$build/windows" -N >/dev/null || status=$?
+DISPLAY=$display "${norandom[@]}" timeout 600 ctest --test-dir "$build/windows" -N >/dev/null || status=$?
 timeout 60 "$WINESERVER" -w || true # the prefix is copied next: let its server end
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "== listing the windows tests failed"; exit 1; }

@@ -2,6 +2,7 @@
 // output line: replays agree with in-process runs, refusals are reported at
 // their offset, unreadable lines give "error", and --state adds a state hash.
 #include "bwk/arcade/game_run.h"
+#include "shared/hex.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,6 @@ namespace {
 
 using bwk::arcade::GameRun;
 namespace command = bwk::arcade::command;
-
-std::string toHex(const std::vector<std::uint8_t>& bytes)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t b : bytes) {
-        hex += digits[b >> 4];
-        hex += digits[b & 0xF];
-    }
-    return hex;
-}
 
 std::vector<std::string> runReplay(const std::string& input, const std::string& options = "")
 {
@@ -104,9 +94,9 @@ TEST(ReplayTool, ReplaysRecordedRunsAndReportsRefusals)
     GameRun refusedFingerprint = memory;
     refusedFingerprint.inputLog = refusedLog;
 
-    const std::string input = "1 99 " + toHex(lander.inputLog) + "\n"
-        + "0 12345 " + toHex(memory.inputLog) + "\r\n"
-        + "0 12345 " + toHex(refusedLog) + "\n"
+    const std::string input = "1 99 " + hexOf(lander.inputLog) + "\n"
+        + "0 12345 " + hexOf(memory.inputLog) + "\r\n"
+        + "0 12345 " + hexOf(refusedLog) + "\n"
         + "1 0 -\n"
         + "0\t4294967295\n"
         + "1 7 \n";
@@ -152,7 +142,7 @@ TEST(ReplayTool, UnreadableLinesGiveError)
 TEST(ReplayTool, StateHashFollowsEveryAppliedRecord)
 {
     const GameRun lander = recordedLander();
-    const std::string hex = toHex(lander.inputLog);
+    const std::string hex = hexOf(lander.inputLog);
     // The same log once more, then with its last record (an advance) one frame
     // shorter, then the first line again without --state.
     std::string shorter = hex;

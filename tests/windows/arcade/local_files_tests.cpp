@@ -7,6 +7,8 @@
 #include "test_support.h"
 
 #include "button_rects.h"
+#include "shared/child_process.h"
+#include "shared/hex.h"
 #include "shared/nickname_cases.h"
 
 #include "bwk/arcade/nickname.h"
@@ -37,17 +39,6 @@ std::string narrow(const std::wstring& text)
     return std::string(text.begin(), text.end()); // the status texts are ASCII
 }
 
-std::string hex(const std::string& bytes)
-{
-    std::string out;
-    char pair[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        out += pair;
-    }
-    return out;
-}
-
 std::wstring join(const std::wstring& folder, const std::wstring& name)
 {
     return (std::filesystem::path(folder) / name).wstring();
@@ -66,71 +57,18 @@ std::string savedFile(const std::wstring& path, const std::string& day)
 }
 
 //==============================================================================
-// A child process with its standard output in a file (and standard input
-// from one); ended and waited for when it goes out of scope.
-class ChildProcess {
-public:
-    ChildProcess(const std::wstring& program, const std::vector<std::wstring>& args, const std::wstring& output,
-                 const std::wstring& input = {}, bool suspended = false)
-    {
-        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-        HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        HANDLE in = input.empty() ? INVALID_HANDLE_VALUE
-                                  : CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        std::wstring commandLine = L"\"" + program + L"\"";
-        for (const std::wstring& a : args)
-            commandLine += L" \"" + a + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = out;
-        startup.hStdError = out;
-        startup.hStdInput = in;
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, suspended ? CREATE_SUSPENDED : 0,
-                           nullptr, nullptr, &startup, &info)) {
-            process = info.hProcess;
-            thread = info.hThread;
-        }
-        if (out != INVALID_HANDLE_VALUE)
-            CloseHandle(out);
-        if (in != INVALID_HANDLE_VALUE)
-            CloseHandle(in);
-    }
-    ~ChildProcess()
-    {
-        if (process != nullptr) {
-            if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0)
-                kill();
-            CloseHandle(thread);
-            CloseHandle(process);
-        }
-    }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+using test::ChildProcess;
 
-    bool started() const { return process != nullptr; }
-    void resume() { ResumeThread(thread); }
-    // True when the process ended within the time.
-    bool wait(DWORD ms) { return WaitForSingleObject(process, ms) == WAIT_OBJECT_0; }
-    void kill()
-    {
-        TerminateProcess(process, 99);
-        WaitForSingleObject(process, 30000);
-    }
-    DWORD exitCode() const
-    {
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(process, &code);
-        return code;
-    }
-
-private:
-    HANDLE process = nullptr;
-    HANDLE thread = nullptr;
-};
+// A child process's standard output and error in a file (and its standard
+// input from one).
+test::ChildOptions inFiles(const std::wstring& output, const std::wstring& input = {}, bool suspended = false)
+{
+    test::ChildOptions options;
+    options.output = output;
+    options.input = input;
+    options.suspended = suspended;
+    return options;
+}
 
 constexpr DWORD childTimeoutMs = 60000;
 
@@ -149,11 +87,11 @@ ToolRun runScoresTool(const std::wstring& scratch, const std::vector<std::wstrin
     writeFileBytes(in, input);
     ToolRun run;
     {
-        ChildProcess child(windowsPath(ARCADE_SCORES_PATH), args, out, in);
-        EXPECT_TRUE(child.started());
+        ChildProcess child(windowsPath(ARCADE_SCORES_PATH), args, inFiles(out, in));
+        EXPECT_TRUE(child.started()) << child.describe();
         if (!child.started())
             return run;
-        EXPECT_TRUE(child.wait(childTimeoutMs));
+        EXPECT_TRUE(child.wait(childTimeoutMs)) << child.describe();
         run.exitCode = child.exitCode();
     }
     run.output = fileBytes(out);
@@ -165,7 +103,7 @@ std::vector<std::wstring> saveArgs(const std::wstring& file, int kind, std::int3
 {
     return {L"save", file, std::to_wstring(kind), std::to_wstring(score), std::to_wstring(level),
             std::wstring(runId.begin(), runId.end()), [&] {
-                const std::string h = hex(nickname);
+                const std::string h = hexOf(nickname);
                 return std::wstring(h.begin(), h.end());
             }()};
 }
@@ -186,7 +124,7 @@ public:
         if (letGoAfterMs > 0)
             args.push_back(std::to_wstring(letGoAfterMs));
         holder = std::make_unique<ChildProcess>(windowsPath(LOCK_HOLDER_PATH), args,
-                                                join(scratch, L"holder-" + tag + L".txt"));
+                                                inFiles(join(scratch, L"holder-" + tag + L".txt")));
         owned = holder->started() && WaitForSingleObject(ownedEvent, childTimeoutMs) == WAIT_OBJECT_0;
     }
     ~HeldLock()
@@ -255,7 +193,7 @@ TEST(PortableLetterOrDigit, AgreesWithGetStringTypeOnEveryUnit)
     for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
         const char16_t u = static_cast<char16_t>(unit);
         if (bwk::arcade::isLetterOrDigit(u) != bwk::arcade::portableLetterOrDigit(u) && ++count <= 20)
-            differences += " " + hex(std::string{static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)});
+            differences += " " + hexOf(std::string{static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)});
     }
     EXPECT_EQ(count, 0) << "units:" << differences;
 }
@@ -266,8 +204,8 @@ TEST_F(ScoresToolUnderWine, NickAnswersTheWholeTableInHex)
 {
     std::string input, expected;
     for (const NicknameCase& c : nicknameCases) {
-        input += hex(c.input) + "\n";
-        expected += hex(c.result) + "\n";
+        input += hexOf(c.input) + "\n";
+        expected += hexOf(c.result) + "\n";
     }
     const ToolRun run = runScoresTool(scratch, {L"nick"}, input);
     EXPECT_EQ(run.exitCode, 0u);
@@ -327,15 +265,15 @@ TEST_F(LocalFilesTool, ManySimultaneousSavesLoseNoEntryOfTheTopTen)
             children.push_back(std::make_unique<ChildProcess>(
                 windowsPath(ARCADE_SCORES_PATH),
                 saveArgs(file, 0, scores.back(), 1, "run-" + std::to_string(i), "P" + std::to_string(i)),
-                join(scratch, L"out" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".txt"), std::wstring(),
-                true));
-            ASSERT_TRUE(children.back()->started());
+                inFiles(join(scratch, L"out" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".txt"), {},
+                        true)));
+            ASSERT_TRUE(children.back()->started()) << children.back()->describe();
         }
         for (auto& child : children)
             child->resume();
         std::vector<std::pair<std::int32_t, std::string>> saved;
         for (int i = 0; i < processes; ++i) {
-            ASSERT_TRUE(children[i]->wait(childTimeoutMs));
+            ASSERT_TRUE(children[i]->wait(childTimeoutMs)) << children[i]->describe();
             const std::string output =
                 fileBytes(join(scratch, L"out" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".txt"));
             EXPECT_TRUE(output == savedText + "\n" || output == busyText + "\n") << output;
@@ -409,8 +347,8 @@ TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
         const std::int32_t score = 2 + static_cast<std::int32_t>(random() % 100000) * 13 + i;
         {
             ChildProcess child(windowsPath(ARCADE_SCORES_PATH), saveArgs(file, 0, score, 1, "run" + std::to_string(i), "K"),
-                               join(scratch, L"kill-out.txt"));
-            ASSERT_TRUE(child.started());
+                               inFiles(join(scratch, L"kill-out.txt")));
+            ASSERT_TRUE(child.started()) << child.describe();
             if (child.wait(life / 2 + random() % (life * 6 / 10 + 1))) {
                 ++completed;
             } else {

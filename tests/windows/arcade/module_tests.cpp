@@ -6,6 +6,8 @@
 // that window is closed.
 #include "test_support.h"
 
+#include "shared/child_process.h"
+
 #include "gmpi_host.h"
 #include "pastimo_gui.h"
 
@@ -599,6 +601,7 @@ struct ChildRun {
     DWORD exitCode = STILL_ACTIVE;
     bool windowSeen = false;
     std::wstring title;
+    std::string description; // how the child went, for failure messages
 };
 
 // Runs gmpi-host with the module and an element id; closes the first game
@@ -606,14 +609,13 @@ struct ChildRun {
 ChildRun runHostTool(const std::wstring& elementId)
 {
     ChildRun outcome;
-    std::wstring commandLine = L"\"" + gmpiHostPath() + L"\" \"" + pastimoModulePath() + L"\" \"" + elementId + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::wstring desktop = testDesktopName();
-    startup.lpDesktop = desktop.data();
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    test::ChildOptions options;
+    options.desktop = testDesktopName();
+    test::ChildProcess child(gmpiHostPath(), {pastimoModulePath(), elementId}, options);
+    if (!child.started()) {
+        outcome.description = child.describe();
         return outcome;
+    }
 
     struct Find {
         DWORD processId;
@@ -622,9 +624,9 @@ ChildRun runHostTool(const std::wstring& elementId)
     // The child's window shows within a minute even on a busy machine.
     const ULONGLONG started = GetTickCount64();
     while (!outcome.windowSeen && GetTickCount64() - started < 60000) {
-        if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0)
+        if (child.wait(50))
             break;
-        Find find{process.dwProcessId, nullptr};
+        Find find{child.id(), nullptr};
         EnumWindows(
             [](HWND window, LPARAM data) -> BOOL {
                 auto* f = reinterpret_cast<Find*>(data);
@@ -644,13 +646,10 @@ ChildRun runHostTool(const std::wstring& elementId)
             PostMessageW(find.window, WM_CLOSE, 0, 0);
         }
     }
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!child.wait(60000))
+        child.kill();
+    outcome.exitCode = child.exitCode();
+    outcome.description = child.describe();
     return outcome;
 }
 
@@ -669,9 +668,9 @@ TEST(GmpiHostTool, OpensEachGameAndEndsWhenItsWindowCloses)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id, c.id + wcslen(c.id)));
         const ChildRun outcome = runHostTool(c.id);
-        EXPECT_TRUE(outcome.windowSeen);
+        EXPECT_TRUE(outcome.windowSeen) << outcome.description;
         EXPECT_EQ(outcome.title, c.title);
-        EXPECT_EQ(outcome.exitCode, 0u);
+        EXPECT_EQ(outcome.exitCode, 0u) << outcome.description;
     }
 }
 
@@ -679,5 +678,5 @@ TEST(GmpiHostTool, ReportsAnUnknownElement)
 {
     const ChildRun outcome = runHostTool(L"BWK Nuvoma Chess");
     EXPECT_FALSE(outcome.windowSeen);
-    EXPECT_EQ(outcome.exitCode, 3u);
+    EXPECT_EQ(outcome.exitCode, 3u) << outcome.description;
 }

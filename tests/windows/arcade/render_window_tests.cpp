@@ -6,6 +6,8 @@
 #include "render_scenes.h"
 #include "test_support.h"
 
+#include "shared/child_process.h"
+
 #include "gmpi_host.h"
 #include "gdiplus_handles.h"
 #include "offscreen_frame.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -39,22 +42,19 @@ private:
 };
 
 // Runs arcade-render with the arguments and waits for it; its exit code, or -1.
+// How a run that did not end with 0 went is written to the test's output.
 long runRender(const std::vector<std::wstring>& arguments)
 {
-    std::wstring commandLine = L"\"" + windowsPath(ARCADE_RENDER_PATH) + L"\"";
-    for (const std::wstring& argument : arguments)
-        commandLine += L" \"" + argument + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    test::ChildProcess child(windowsPath(ARCADE_RENDER_PATH), arguments);
+    if (!child.started()) {
+        ADD_FAILURE() << child.describe();
         return -1;
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 99);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    }
+    if (!child.wait(60000))
+        child.kill();
+    const DWORD code = child.exitCode();
+    if (code != 0)
+        std::cerr << "arcade-render: " << child.describe();
     return static_cast<long>(code);
 }
 

@@ -14,7 +14,8 @@
 // starts the audio thread, the ring keeps at most 128 events, a stop lets the
 // next event start a new thread, and the audio loop allocates nothing and
 // takes no lock.
-#include "allocation_counter.h"
+#include "shared/allocation_counter.h"
+#include "shared/child_process.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,8 @@ int peakOf(const Capture& c, const Burst& b)
 struct ScenarioRun {
     std::wstring folder;
     DWORD exitCode = 1;
-    bool finished = false; // the scenario reached its end
+    bool finished = false;   // the scenario reached its end
+    std::string description; // how its process went, for failure messages
 
     ScenarioRun() = default;
     ScenarioRun(const ScenarioRun&) = delete;
@@ -230,26 +232,22 @@ void runScenario(const std::wstring& scenario, ScenarioRun& run)
     run.folder = freshFolder(scenario);
     wchar_t exe[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(exe) + L"\" --gtest_filter=SoundScenario." + scenario;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
+    test::ChildOptions options;
+    options.workingFolder = run.folder;
     SetEnvironmentVariableW(L"ARCADE_SOUND_SCENARIO", L"1");
-    const BOOL started = CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        run.folder.c_str(), &startup, &process);
+    test::ChildProcess child(exe, {L"--gtest_filter=SoundScenario." + scenario}, options);
     SetEnvironmentVariableW(L"ARCADE_SOUND_SCENARIO", nullptr);
-    if (!started) {
-        ADD_FAILURE() << "the scenario could not be started";
+    if (!child.started()) {
+        ADD_FAILURE() << "the scenario could not be started\n" << child.describe();
         return;
     }
-    if (WaitForSingleObject(process.hProcess, 90000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "the scenario did not end";
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
+    if (!child.wait(90000)) {
+        ADD_FAILURE() << "the scenario did not end\n" << child.describe();
+        TerminateProcess(child.handle(), 1);
+        WaitForSingleObject(child.handle(), INFINITE);
     }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    run.exitCode = child.exitCode();
+    run.description = child.describe();
     run.finished = fileExists(run.path(donePath));
 }
 
@@ -266,7 +264,7 @@ std::optional<Capture> recordScenario(const std::wstring& scenario, const wchar_
 {
     runScenario(scenario, run);
     if (run.exitCode != 0 || !run.finished) {
-        ADD_FAILURE() << "the scenario failed (exit code " << run.exitCode << ")";
+        ADD_FAILURE() << "the scenario failed (exit code " << run.exitCode << ")\n" << run.description;
         return std::nullopt;
     }
     keepRecording(run, keptAs);

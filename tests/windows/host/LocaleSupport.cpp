@@ -70,21 +70,19 @@ namespace test
         if (GetEnvironmentVariableW (L"WINELOADER", loader, MAX_PATH) == 0)
             return nullptr;
 
-        auto commandLine = std::wstring (loader) + L" " + quoteArgument (exe);
         auto environment = environmentWithLocale (unixLocale);
 
-        STARTUPINFOW startup {};
-        startup.cb = sizeof (startup);
-        PROCESS_INFORMATION info {};
+        ChildOptions options;
+        options.workingFolder = workingFolder;
+        options.environment = environment.data();
+        options.searchPath = true;
+        ChildProcess started (loader, { exe }, options);
 
-        // A Unix program gives no process handle back.
-        if (! CreateProcessW (nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                              environment.data(), workingFolder.c_str(), &startup, &info))
+        if (! started.started())
             return nullptr;
 
-        for (auto handle : { info.hProcess, info.hThread })
-            if (handle != nullptr)
-                CloseHandle (handle);
+        // A Unix program gives no process handle back: the program is found by its image.
+        started.detach();
 
         for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (50))
             if (auto process = openProcessWithImage (exe))

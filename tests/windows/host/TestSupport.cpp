@@ -34,66 +34,21 @@ namespace test
             return TRUE;
         }
 
-        PROCESS_INFORMATION startProcess (const std::wstring& program, const std::vector<std::wstring>& arguments)
-        {
-            auto commandLine = quoteArgument (program);
-
-            for (auto& a : arguments)
-                commandLine += L" " + quoteArgument (a);
-
-            STARTUPINFOW startup {};
-            startup.cb = sizeof (startup);
-            PROCESS_INFORMATION info {};
-
-            if (! CreateProcessW (program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                  nullptr, &startup, &info))
-                return {};
-
-            return info;
-        }
-
-        ProcessResult finish (PROCESS_INFORMATION info, DWORD timeoutMs)
+        ProcessResult finish (ChildProcess& child, DWORD timeoutMs)
         {
             ProcessResult result;
-            result.started = true;
+            result.started = child.started();
 
-            if (WaitForSingleObject (info.hProcess, timeoutMs) != WAIT_OBJECT_0)
+            if (result.started && ! child.wait (timeoutMs))
             {
                 result.timedOut = true;
-                TerminateProcess (info.hProcess, 99);
-                WaitForSingleObject (info.hProcess, 5000);
+                child.kill();
             }
 
-            GetExitCodeProcess (info.hProcess, &result.exitCode);
-            CloseHandle (info.hThread);
-            CloseHandle (info.hProcess);
+            result.exitCode = child.exitCode();
+            result.description = child.describe();
             return result;
         }
-    }
-
-    std::wstring quoteArgument (const std::wstring& argument)
-    {
-        if (! argument.empty() && argument.find_first_of (L" \t\"") == std::wstring::npos)
-            return argument;
-
-        std::wstring quoted = L"\"";
-        size_t backslashes = 0;
-
-        for (auto c : argument)
-        {
-            if (c == L'\\')
-            {
-                ++backslashes;
-                continue;
-            }
-
-            quoted.append (c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-            backslashes = 0;
-            quoted += c;
-        }
-
-        quoted.append (backslashes * 2, L'\\');
-        return quoted + L"\"";
     }
 
     std::wstring distDir()   { return NUVOMA_DIST_DIR_W; }
@@ -230,12 +185,8 @@ namespace test
 
     ProcessResult runProcess (const std::wstring& program, const std::vector<std::wstring>& arguments, DWORD timeoutMs)
     {
-        auto info = startProcess (program, arguments);
-
-        if (info.hProcess == nullptr)
-            return {};
-
-        return finish (info, timeoutMs);
+        ChildProcess child (program, arguments);
+        return finish (child, timeoutMs);
     }
 
     ProcessResult runNuvoma (const std::vector<std::wstring>& arguments, DWORD timeoutMs)
@@ -247,17 +198,13 @@ namespace test
                                        DWORD timeoutMs)
     {
         WindowRunResult result;
-        auto info = startProcess (program, arguments);
-
-        if (info.hProcess == nullptr)
-            return result;
-
+        ChildProcess child (program, arguments);
         auto start = GetTickCount64();
-        WindowSearch search { info.dwProcessId };
+        WindowSearch search { child.id() };
 
-        while (GetTickCount64() - start < timeoutMs)
+        while (child.started() && GetTickCount64() - start < timeoutMs)
         {
-            if (WaitForSingleObject (info.hProcess, 50) == WAIT_OBJECT_0)
+            if (child.wait (50))
                 break;
 
             EnumWindows (findProcessWindow, reinterpret_cast<LPARAM> (&search));
@@ -274,7 +221,7 @@ namespace test
         }
 
         auto elapsed = static_cast<DWORD> (GetTickCount64() - start);
-        result.process = finish (info, elapsed < timeoutMs ? timeoutMs - elapsed : 1);
+        result.process = finish (child, elapsed < timeoutMs ? timeoutMs - elapsed : 1);
         return result;
     }
 

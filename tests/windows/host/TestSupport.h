@@ -3,6 +3,8 @@
 // Helpers for the host's Windows tests: paths of the build's artefacts, files
 // as bytes, the registry, and the real Nuvoma2.exe run as a child process.
 
+#include "shared/child_process.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -34,14 +36,12 @@ namespace test
     void removeTree (const std::wstring& path);
     std::wstring parentOf (const std::wstring& path);
 
-    /** One argument quoted as CommandLineToArgvW reads it back. */
-    std::wstring quoteArgument (const std::wstring& argument);
-
     struct ProcessResult
     {
         bool started = false;
         bool timedOut = false;
         DWORD exitCode = 0;
+        std::string description;    // how the run went, for failure messages
     };
 
     /** Runs a program with arguments (each quoted as CommandLineToArgvW

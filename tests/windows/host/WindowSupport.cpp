@@ -84,7 +84,7 @@ namespace test
                                     const std::wstring& workingFolder, std::optional<SIZE> desktopSize)
     {
         std::wstring program = exe;
-        std::wstring commandLine;
+        std::vector<std::wstring> programArguments;
 
         if (desktopSize)
         {
@@ -93,32 +93,26 @@ namespace test
             wchar_t windows[MAX_PATH + 1] = {};
             GetWindowsDirectoryW (windows, MAX_PATH);
             program = std::wstring (windows) + L"\\explorer.exe";
-            commandLine = quoteArgument (program) + L" /desktop=" + desktopName + L"," + std::to_wstring (desktopSize->cx)
-                        + L"x" + std::to_wstring (desktopSize->cy) + L" " + quoteArgument (exe);
-        }
-        else
-        {
-            commandLine = quoteArgument (exe);
+            programArguments = { L"/desktop=" + desktopName + L"," + std::to_wstring (desktopSize->cx)
+                                     + L"x" + std::to_wstring (desktopSize->cy),
+                                 exe };
         }
 
-        for (auto& a : arguments)
-            commandLine += L" " + quoteArgument (a);
+        programArguments.insert (programArguments.end(), arguments.begin(), arguments.end());
 
-        STARTUPINFOW startup {};
-        startup.cb = sizeof (startup);
-        PROCESS_INFORMATION info {};
+        ChildOptions options;
+        options.workingFolder = workingFolder;
+        child = std::make_unique<ChildProcess> (program, programArguments, options);
 
-        if (! CreateProcessW (program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info))
+        if (! child->started())
             return;
 
-        CloseHandle (info.hThread);
-        process = info.hProcess;
+        process = child->handle();
 
         if (! desktopSize)
         {
             windowProcess = process;
-            windowProcessId = info.dwProcessId;
+            windowProcessId = child->id();
         }
     }
 
@@ -142,8 +136,26 @@ namespace test
         if (windowProcess != nullptr && windowProcess != process)
             CloseHandle (windowProcess);
 
-        if (process != nullptr)
+        if (process != nullptr && child == nullptr)
             CloseHandle (process);
+    }
+
+    std::string RunningProgram::describe() const
+    {
+        if (child != nullptr && (windowProcess == nullptr || windowProcess == process))
+            return child->describe();
+
+        auto* handle = windowProcess != nullptr ? windowProcess : process;
+
+        if (handle == nullptr)
+            return "the program did not start\n";
+
+        if (WaitForSingleObject (handle, 0) == WAIT_TIMEOUT)
+            return "the program runs\n";
+
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess (handle, &code);
+        return "the program ended with exit code " + describeExitCode (code) + "\n";
     }
 
     bool RunningProgram::running() const
@@ -255,6 +267,7 @@ namespace test
         if (process != windowProcess)
             WaitForSingleObject (process, 10000);
 
+        result.description = describe();
         return result;
     }
 
@@ -433,17 +446,22 @@ namespace test
 
     juce::Image capturePainted (HWND window, juce::Colour background, DWORD timeoutMs)
     {
-        // Painted: the background shows, and two reads 100 ms apart agree.
+        // Painted: the window has no part left to paint, the background
+        // shows, and two reads 100 ms apart agree. Until then the screen can
+        // still show what lay there before (another window, or this one's
+        // previous pixels where a window covered it).
         juce::Image previous;
 
         for (auto start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep (100))
         {
+            const bool updatePending = GetUpdateRect (window, nullptr, FALSE) != FALSE;
             auto image = captureClientArea (window, timeoutMs);
 
             if (image.isNull())
                 return {};
 
-            const auto painted = fractionOfColour (image, image.getBounds(), background, 2) > 0.05;
+            const auto painted = ! updatePending && GetUpdateRect (window, nullptr, FALSE) == FALSE
+                              && fractionOfColour (image, image.getBounds(), background, 2) > 0.05;
 
             if (painted && previous.isValid() && sameImage (image, previous))
                 return image;

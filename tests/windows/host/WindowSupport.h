@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +74,12 @@ namespace test
         /** Posts WM_CLOSE and waits for the window's process to end. */
         ProcessResult close (DWORD timeoutMs = 30000);
 
+        /** How the run went, for failure messages: why the program could not
+            start, or whether and how it ended. */
+        std::string describe() const;
+
     private:
+        std::unique_ptr<ChildProcess> child;    // the started process, when this started it
         HANDLE process = nullptr;           // the started process
         HANDLE windowProcess = nullptr;     // the process that owns the window
         DWORD windowProcessId = 0;
@@ -110,9 +116,9 @@ namespace test
         covered for timeoutMs. */
     juce::Image captureClientArea (HWND window, DWORD timeoutMs = 20000);
 
-    /** The client area once it is painted: the background colour shows and
-        two reads 100 ms apart are the same. A null image when that did not
-        happen within timeoutMs. */
+    /** The client area once it is painted: no part of the window waits to be
+        painted, the background colour shows and two reads 100 ms apart are
+        the same. A null image when that did not happen within timeoutMs. */
     juce::Image capturePainted (HWND window, juce::Colour background, DWORD timeoutMs = 20000);
 
     bool sameImage (const juce::Image& a, const juce::Image& b);

@@ -3,12 +3,12 @@
 // counted around each call of the player's audio callback after the first
 // block; and the clock and latch operations that the audio and MIDI threads run.
 
-#include "AllocationCounter.h"
 #include "InstrumentLoader.h"
 #include "LatchState.h"
 #include "Player.h"
 #include "SelfTest.h"
 #include "TestSupport.h"
+#include "shared/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,13 @@ namespace
         void callbackStarting (int block) override
         {
             if (block > 0)
-                test::startCountingAllocations();
+                test::startCounting (GetCurrentThreadId());
         }
 
         void callbackFinished (int block) override
         {
             if (block > 0)
-                perBlock[(size_t) block] = test::stopCountingAllocations();
+                perBlock[(size_t) block] = test::stopCounting().allocations;
         }
 
         std::array<long, 400> perBlock {};
@@ -46,21 +46,21 @@ namespace
 TEST (RealTimePath, TheCounterSeesOperatorNewAndHeapBlocks)
 {
     // Each allocation escapes, so that the compiler cannot elide it.
-    test::startCountingAllocations();
+    test::startCounting (GetCurrentThreadId());
     auto* number = new int (1);
     escape (number);
     delete number;
-    EXPECT_EQ (test::stopCountingAllocations(), 1) << "operator new";
+    EXPECT_EQ (test::stopCounting().allocations, 1) << "operator new";
 
-    test::startCountingAllocations();
+    test::startCounting (GetCurrentThreadId());
     juce::HeapBlock<float> block (64);
     escape (block.get());
-    EXPECT_EQ (test::stopCountingAllocations(), 1) << "heap block";
+    EXPECT_EQ (test::stopCounting().allocations, 1) << "heap block";
 
     juce::MidiBuffer midi;
-    test::startCountingAllocations();
+    test::startCounting (GetCurrentThreadId());
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
-    EXPECT_GE (test::stopCountingAllocations(), 1) << "MIDI buffer";
+    EXPECT_GE (test::stopCounting().allocations, 1) << "MIDI buffer";
 }
 
 TEST_P (RealTimeRender, TheAudioCallbackAllocatesNothingAfterTheFirstBlock)
@@ -104,7 +104,7 @@ TEST (RealTimePath, ClockQueriesAndLatchProcessingAllocateNothing)
     double ppq = 0.0;
     int passed = 0;
 
-    test::startCountingAllocations();
+    test::startCounting (GetCurrentThreadId());
 
     for (int i = 0; i < 100; ++i)
     {
@@ -117,7 +117,7 @@ TEST (RealTimePath, ClockQueriesAndLatchProcessingAllocateNothing)
         passed += latch.isLatched (60) ? 1 : 0;
     }
 
-    EXPECT_EQ (test::stopCountingAllocations(), 0);
+    EXPECT_EQ (test::stopCounting().allocations, 0);
     EXPECT_GT (ppq, 0.0);
     EXPECT_EQ (passed, 250);   // note-ons and controllers pass; every other strike leaves 60 latched
 }

@@ -71,9 +71,9 @@ TEST_P (CommandLine, GivesExitCodeAndReport)
     const auto& c = GetParam();
     auto folder = test::freshScratchDir (test::widen (std::string ("cli-") + c.name));
     auto result = test::runNuvoma (substitute (c.arguments, folder));
-    ASSERT_TRUE (result.started);
-    ASSERT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, c.exitCode);
+    ASSERT_TRUE (result.started) << result.description;
+    ASSERT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, c.exitCode) << result.description;
 
     auto written = test::readFile (folder + L"\\parameters.txt");
     EXPECT_EQ (written.has_value(), c.reportWritten);
@@ -116,10 +116,10 @@ TEST_P (NotAReportMode, OpensTheMainWindow)
     const auto& c = GetParam();
     auto folder = test::freshScratchDir (test::widen (std::string ("window-") + c.name));
     auto result = test::runAndCloseWindow (test::nuvomaExe(), substitute (c.arguments, folder));
-    EXPECT_TRUE (result.opened);
+    EXPECT_TRUE (result.opened) << result.process.description;
     EXPECT_EQ (result.title, L"Nuvoma2");
-    EXPECT_FALSE (result.process.timedOut);
-    EXPECT_EQ (result.process.exitCode, 0u);
+    EXPECT_FALSE (result.process.timedOut) << result.process.description;
+    EXPECT_EQ (result.process.exitCode, 0u) << result.process.description;
     EXPECT_FALSE (test::fileExists (folder + L"\\parameters.txt"));
 }
 
@@ -247,9 +247,9 @@ TEST (ParameterList, TwoInstancesMayRunAtOnce)
     // their windows showed and has ended before they are closed.
     auto folder = test::freshScratchDir (L"list-two-instances");
     test::RunningProgram first (test::nuvomaExe(), {}, folder);
-    ASSERT_NE (first.waitForWindow(), nullptr);
+    ASSERT_NE (first.waitForWindow(), nullptr) << first.describe();
     test::RunningProgram second (test::nuvomaExe(), {}, folder);
-    ASSERT_NE (second.waitForWindow(), nullptr);
+    ASSERT_NE (second.waitForWindow(), nullptr) << second.describe();
     ASSERT_NE (first.window(), second.window());
     EXPECT_TRUE (first.running());
 
@@ -263,7 +263,7 @@ TEST (ParameterList, TwoInstancesMayRunAtOnce)
     for (auto* program : { &first, &second })
     {
         auto closed = program->close();
-        EXPECT_FALSE (closed.timedOut);
-        EXPECT_EQ (closed.exitCode, 0u);
+        EXPECT_FALSE (closed.timedOut) << closed.description;
+        EXPECT_EQ (closed.exitCode, 0u) << closed.description;
     }
 }

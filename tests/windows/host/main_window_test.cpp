@@ -404,7 +404,7 @@ TEST_F (InstalledProgramWindow, WithoutTheInstrumentIs720x440WithMessageButtonsA
     // Nuvoma2.exe copied alone into a folder; nothing installed anywhere.
     auto copy = test::makeProgramCopy (L"window-not-found", L"");
     test::RunningProgram program (copy.exe, {}, copy.folder);
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
 
     auto size = program.clientSize();
     EXPECT_EQ (size.cx, 720);
@@ -427,8 +427,8 @@ TEST_F (InstalledProgramWindow, WithoutTheInstrumentIs720x440WithMessageButtonsA
     EXPECT_LT (test::fractionOfColour (image, rect (636, 413, 76, 23), background), 0.5);
 
     auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
 }
 
 TEST_F (InstalledProgramWindow, WithTheInstrumentFitsTheEditorToTheDisplay)
@@ -436,7 +436,7 @@ TEST_F (InstalledProgramWindow, WithTheInstrumentFitsTheEditorToTheDisplay)
     // The standard fixture beside a copy of Nuvoma2.exe: found in the program's own folder.
     auto copy = test::makeProgramCopy (L"window-loaded", L"standard");
     test::RunningProgram program (copy.exe, {}, copy.folder);
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
 
     // This test program sees the same display as the child: at scale 1, 640 x (360 + 60).
     expectUserAreaAtLeast (680, 520);
@@ -455,8 +455,8 @@ TEST_F (InstalledProgramWindow, WithTheInstrumentFitsTheEditorToTheDisplay)
     EXPECT_LT (test::fractionOfColour (image, rect (0, 0, w, h - 60), background), 0.98);
 
     auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
 }
 
 namespace
@@ -487,7 +487,7 @@ TEST_P (InstalledProgramOnDesktop, SizesItsWindowToTheDesktop)
     const auto& c = GetParam();
     auto copy = test::makeProgramCopy (test::widen (std::string ("window-") + c.name), L"standard");
     test::RunningProgram program (copy.exe, {}, copy.folder, SIZE { c.width, c.height });
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
 
     auto size = program.clientSize();
     EXPECT_EQ (size.cx, c.clientWidth);
@@ -497,8 +497,8 @@ TEST_P (InstalledProgramOnDesktop, SizesItsWindowToTheDesktop)
     screenshotOf (program, test::widen (std::string ("loaded-window-") + c.name));
 
     auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
 }
 
 INSTANTIATE_TEST_SUITE_P (MainComponent, InstalledProgramOnDesktop, testing::ValuesIn (desktopCases),

@@ -225,9 +225,9 @@ TEST_P (SelfTestVerdict, WritesTheReportAndExitCode)
     SelfTestRun run (c.name, c.editor ? std::vector<std::wstring> { L"--editor" } : std::vector<std::wstring> {},
                      test::instrumentBundle (c.variant));
 
-    ASSERT_TRUE (run.result.started);
-    ASSERT_FALSE (run.result.timedOut);
-    EXPECT_EQ (run.result.exitCode, c.exitCode);
+    ASSERT_TRUE (run.result.started) << run.result.description;
+    ASSERT_FALSE (run.result.timedOut) << run.result.description;
+    EXPECT_EQ (run.result.exitCode, c.exitCode) << run.result.description;
     EXPECT_EQ (run.progress, std::optional<std::string> ("PLUGIN_INSTANCE_READY\r\n"));
     ASSERT_TRUE (run.report);
     EXPECT_TRUE (everyLineEndIsCrLf (*run.report)) << *run.report;
@@ -260,7 +260,7 @@ TEST (SelfTest, ParameterCountMatchesTheParameterList)
     auto listPath = run.folder + L"\\parameters.txt";
     auto listed = test::runNuvoma ({ L"--list-parameters", L"--plugin", test::instrumentBundle (L"standard"),
                                      L"--report", listPath });
-    ASSERT_EQ (listed.exitCode, 0u);
+    ASSERT_EQ (listed.exitCode, 0u) << listed.description;
     auto list = test::readFile (listPath);
     ASSERT_TRUE (list);
 
@@ -275,7 +275,7 @@ TEST (SelfTest, ParameterCountMatchesTheParameterList)
 TEST (SelfTest, EditorRequestedButNoneGivesSixAndNoReport)
 {
     SelfTestRun run ("no-editor", { L"--editor" }, test::instrumentBundle (L"noeditor"));
-    EXPECT_EQ (run.result.exitCode, 6u);
+    EXPECT_EQ (run.result.exitCode, 6u) << run.result.description;
     EXPECT_FALSE (run.report);
     EXPECT_EQ (run.progress, std::optional<std::string> ("PLUGIN_INSTANCE_READY\r\n"));
 }
@@ -283,7 +283,7 @@ TEST (SelfTest, EditorRequestedButNoneGivesSixAndNoReport)
 TEST (SelfTest, MissingPluginWritesTheFailureReportAndGivesThree)
 {
     SelfTestRun run ("missing-plugin", {}, L"Z:\\no\\such\\folder\\Nuvoma2.vst3");
-    EXPECT_EQ (run.result.exitCode, 3u);
+    EXPECT_EQ (run.result.exitCode, 3u) << run.result.description;
     EXPECT_EQ (run.progress, std::optional<std::string> ("OPENING_PLUGIN\r\n"));
     ASSERT_TRUE (run.report);
     EXPECT_EQ (*run.report, std::string ("{\r\n"
@@ -297,7 +297,7 @@ TEST (SelfTest, LoaderFailuresReportTheLoadersMessageAndLastMarker)
 {
     {
         SelfTestRun run ("case-name", {}, test::instrumentBundle (L"casename"));
-        EXPECT_EQ (run.result.exitCode, 3u);
+        EXPECT_EQ (run.result.exitCode, 3u) << run.result.description;
         EXPECT_EQ (run.progress, std::optional<std::string> ("CLASS_SCAN_COMPLETE 1\r\n"));
         ASSERT_TRUE (run.report);
         Report report (*run.report);
@@ -307,7 +307,7 @@ TEST (SelfTest, LoaderFailuresReportTheLoadersMessageAndLastMarker)
 
     {
         SelfTestRun run ("fail-create", {}, test::instrumentBundle (L"failcreate"));
-        EXPECT_EQ (run.result.exitCode, 3u);
+        EXPECT_EQ (run.result.exitCode, 3u) << run.result.description;
         ASSERT_TRUE (run.progress && run.report);
         const std::string marker = "PLUGIN_INSTANCE_FAILED ";
         ASSERT_EQ (run.progress->rfind (marker, 0), 0u) << *run.progress;
@@ -329,7 +329,7 @@ TEST (SelfTest, AMissingReportFolderIsCreatedOnSuccessButTheProgressFileIsLost)
 
     auto passed = test::runNuvoma ({ L"--self-test", L"--plugin", test::instrumentBundle (L"standard"),
                                      L"--report", reportPath });
-    EXPECT_EQ (passed.exitCode, 0u);
+    EXPECT_EQ (passed.exitCode, 0u) << passed.description;
     auto report = test::readFile (reportPath);
     ASSERT_TRUE (report);
     EXPECT_EQ (Report (*report)["status"].toString(), "PASS");
@@ -337,7 +337,7 @@ TEST (SelfTest, AMissingReportFolderIsCreatedOnSuccessButTheProgressFileIsLost)
 
     auto otherPath = folder + L"\\other\\r.json";
     auto failed = test::runNuvoma ({ L"--self-test", L"--plugin", folder + L"\\missing", L"--report", otherPath });
-    EXPECT_EQ (failed.exitCode, 3u);
+    EXPECT_EQ (failed.exitCode, 3u) << failed.description;
     EXPECT_FALSE (test::directoryExists (folder + L"\\other"));
 }
 
@@ -349,7 +349,7 @@ TEST (SelfTest, AnExistingReportIsReplacedWhole)
 
     auto result = test::runNuvoma ({ L"--self-test", L"--plugin", test::instrumentBundle (L"standard"),
                                      L"--report", folder + L"\\r.json" });
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
     auto report = test::readFile (folder + L"\\r.json");
     ASSERT_TRUE (report);
     EXPECT_EQ (Report (*report).keys, successKeys);
@@ -409,9 +409,9 @@ TEST_P (SelfTestOptions, GiveTheExitCodeAndFiles)
         arguments.push_back (substitute (a, folder));
 
     auto result = test::runNuvoma (arguments);
-    ASSERT_TRUE (result.started);
-    ASSERT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, c.exitCode);
+    ASSERT_TRUE (result.started) << result.description;
+    ASSERT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, c.exitCode) << result.description;
 
     EXPECT_EQ (numEntries (folder), c.filesWritten);
     EXPECT_EQ (test::fileExists (folder + L"\\report.progress.json"), c.filesWritten > 0);

@@ -384,9 +384,11 @@ namespace
     {
         test::placeCursor (window, client);
         auto position = MAKELPARAM ((WORD) (short) client.x, (WORD) (short) client.y);
+        // Posted together: the program takes them in order, so the release
+        // comes before anything that the press starts (such as a button's
+        // repeat timer) however long the program takes to get to them.
         PostMessageW (window, WM_MOUSEMOVE, 0, position);
         PostMessageW (window, WM_LBUTTONDOWN, MK_LBUTTON, position);
-        Sleep (60);
         PostMessageW (window, WM_LBUTTONUP, 0, position);
     }
 
@@ -397,12 +399,17 @@ namespace
         return { r.right, r.bottom };
     }
 
-    /** Captures a window once its first paint is done, keeps it and returns it. */
+    /** Captures a window once it is painted, keeps it and returns it; a null
+        image when it was not painted in time. */
     juce::Image keepScreenshot (HWND window, const std::wstring& name)
     {
-        Sleep (1500);
-        auto image = test::captureClientArea (window);
-        std::wcout << L"screenshot: " << test::saveScreenshot (image, name) << std::endl;
+        auto image = test::capturePainted (window, background);
+
+        if (image.isNull())
+            ADD_FAILURE() << "the window was not painted";
+        else
+            std::wcout << L"screenshot: " << test::saveScreenshot (image, name) << std::endl;
+
         return image;
     }
 
@@ -452,7 +459,10 @@ namespace
             test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, unixLocale));
 
             if (program.waitForWindow() == nullptr)
+            {
+                ADD_FAILURE() << "no window: " << program.describe();
                 return {};
+            }
 
             auto size = program.clientSize();
             EXPECT_EQ (size.cx, 720);
@@ -460,8 +470,8 @@ namespace
             auto image = keepScreenshot (program.window(), L"not-found-window-" + name);
 
             auto result = program.close();
-            EXPECT_FALSE (result.timedOut);
-            EXPECT_EQ (result.exitCode, 0u);
+            EXPECT_FALSE (result.timedOut) << result.description;
+            EXPECT_EQ (result.exitCode, 0u) << result.description;
             return image;
         }
 
@@ -589,7 +599,7 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
     const auto& c = GetParam();
     auto copy = test::makeProgramCopy (L"dialog-" + test::widen (c.name), c.instrument);
     test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, c.unixLocale));
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
     auto processId = processOf (program);
     auto dialog = openSettingsDialog (program);
     ASSERT_NE (dialog, nullptr);
@@ -602,23 +612,25 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
     auto size = clientSizeOf (dialog);
     EXPECT_EQ (size.cx, 560);
     auto image = keepScreenshot (dialog, L"settings-dialog-" + test::widen (c.name));
+    ASSERT_FALSE (image.isNull());
     EXPECT_GT (test::fractionOfColour (image, image.getBounds(), background), 0.5);
 
-    // The main window is blocked: clicking its button again opens no second dialog.
+    // The main window is blocked: clicking its button again opens no second
+    // dialog. The program takes the clicks before the Escape posted after
+    // them, so a dialog that they opened would show once the first has gone.
     program.click (settingsButton (program));
     program.click (settingsButton (program));
-    Sleep (500);
-    EXPECT_EQ (dialogsOf (processId).size(), 1u);
 
     incrementTempo (dialog);
 
     PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
-    EXPECT_TRUE (waitUntil ([&] { return dialogsOf (processId).empty(); }));
+    EXPECT_TRUE (waitUntil ([&] { return ! IsWindow (dialog) || ! IsWindowVisible (dialog); }));
+    EXPECT_TRUE (dialogsOf (processId).empty());
 
     auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
     EXPECT_EQ (test::readFile (test::settingsFile (L"tempo.txt")), std::optional<std::string> ("120.1"));
 }
 
@@ -630,7 +642,7 @@ TEST_F (InstalledLocalisedProgram, EndingTheSessionWithTheDialogOpenEndsCleanlyA
     // Windows asks the program to end (as at log-off) while the dialog is open.
     auto copy = test::makeProgramCopy (L"dialog-end-session", L"standard");
     test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, L"en_US.UTF-8"));
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
     auto dialog = openSettingsDialog (program);
     ASSERT_NE (dialog, nullptr);
     incrementTempo (dialog);

@@ -323,10 +323,10 @@ namespace
     void runAndClose (const test::ProgramCopy& copy, const std::wstring& workingFolder = {})
     {
         test::RunningProgram program (copy.exe, {}, workingFolder.empty() ? copy.folder : workingFolder);
-        ASSERT_NE (program.waitForWindow(), nullptr);
+        ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
         auto result = program.close();
-        EXPECT_FALSE (result.timedOut);
-        EXPECT_EQ (result.exitCode, 0u);
+        EXPECT_FALSE (result.timedOut) << result.description;
+        EXPECT_EQ (result.exitCode, 0u) << result.description;
     }
 
     // The standard fixture's gain parameter: -60..6 dB, default -6 dB, so

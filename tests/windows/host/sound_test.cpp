@@ -61,7 +61,7 @@ TEST_F (InstalledSound, AKeyIsHeardLatchHoldsItAndPanicSilencesIt)
 {
     auto copy = test::makeProgramCopy (L"sound", L"standard");
     test::RunningProgram program (copy.exe, {}, copy.folder);
-    ASSERT_NE (program.waitForWindow(), nullptr);
+    ASSERT_NE (program.waitForWindow(), nullptr) << program.describe();
     program.moveToBottomRight();
     const auto capture = copy.capturePath();
     ASSERT_TRUE (waitForAudio (capture, 100000)) << "nothing recorded: no audio output?";
@@ -138,8 +138,8 @@ TEST_F (InstalledSound, AKeyIsHeardLatchHoldsItAndPanicSilencesIt)
 
     test::saveScreenshot (test::captureClientArea (window), L"sound-after-panic");
     auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    EXPECT_FALSE (result.timedOut) << result.description;
+    EXPECT_EQ (result.exitCode, 0u) << result.description;
 
     auto audio = test::readCapture (capture);
     ASSERT_TRUE (audio.has_value());

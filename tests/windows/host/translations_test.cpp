@@ -1,5 +1,5 @@
 // The user-interface languages: the locale rule, the 25 built-in translation
-// texts (format, keys, the not-found message, the placeholder), and the
+// texts (format, keys, every value, the placeholder), and the
 // texts that the toolkit then shows translated, in process.
 
 #include "MainComponentAccess.h"
@@ -31,50 +31,392 @@ namespace
         "NUVOMAPRODUCT VST3 could not be found. Reinstall NUVOMAPRODUCT.",
     };
 
+    /** A language's code and the values of the thirteen keys, as its text
+        gives them (the placeholder included). */
     struct Language
     {
         const char* code;
-        const char* notFound;   // the value of the last key, placeholder included
+        const char* values[13];
+
+        const char* notFound() const    { return values[12]; }
     };
 
     const Language languages[] {
-        { "en", "NUVOMAPRODUCT VST3 could not be found. Reinstall NUVOMAPRODUCT." },
-        { "pl", "Nie znaleziono wtyczki VST3 NUVOMAPRODUCT. Zainstaluj ponownie NUVOMAPRODUCT." },
-        { "de", "NUVOMAPRODUCT VST3 wurde nicht gefunden. Installiere NUVOMAPRODUCT erneut." },
-        { "es", "No se encontró NUVOMAPRODUCT VST3. Vuelve a instalar NUVOMAPRODUCT." },
-        { "fr", "NUVOMAPRODUCT VST3 est introuvable. Réinstallez NUVOMAPRODUCT." },
-        { "it", "NUVOMAPRODUCT VST3 non trovato. Reinstalla NUVOMAPRODUCT." },
-        { "pt", "NUVOMAPRODUCT VST3 não foi encontrado. Reinstale o NUVOMAPRODUCT." },
-        { "id", "NUVOMAPRODUCT VST3 tidak ditemukan. Instal ulang NUVOMAPRODUCT." },
-        { "ja", "NUVOMAPRODUCT VST3が見つかりません。NUVOMAPRODUCTを再インストールしてください。" },
-        { "ko", "NUVOMAPRODUCT VST3를 찾을 수 없습니다. NUVOMAPRODUCT를 다시 설치하세요." },
-        { "zh-Hans", "未找到NUVOMAPRODUCT VST3。请重新安装NUVOMAPRODUCT。" },
-        { "zh-Hant", "找不到NUVOMAPRODUCT VST3。請重新安裝NUVOMAPRODUCT。" },
-        { "hi", "NUVOMAPRODUCT VST3 नहीं मिला। NUVOMAPRODUCT फिर से इंस्टॉल करें।" },
-        { "ar", "لم يتم العثور على NUVOMAPRODUCT VST3. أعد تثبيت NUVOMAPRODUCT." },
-        { "ru", "NUVOMAPRODUCT VST3 не найден. Переустановите NUVOMAPRODUCT." },
-        { "uk", "NUVOMAPRODUCT VST3 не знайдено. Перевстановіть NUVOMAPRODUCT." },
-        { "tr", "NUVOMAPRODUCT VST3 bulunamadı. NUVOMAPRODUCT uygulamasını yeniden yükleyin." },
-        { "cs", "NUVOMAPRODUCT VST3 nebyl nalezen. Nainstalujte NUVOMAPRODUCT znovu." },
-        { "sk", "NUVOMAPRODUCT VST3 sa nenašiel. Znova nainštalujte NUVOMAPRODUCT." },
-        { "nl", "NUVOMAPRODUCT VST3 is niet gevonden. Installeer NUVOMAPRODUCT opnieuw." },
-        { "ro", "NUVOMAPRODUCT VST3 nu a fost găsit. Reinstalează NUVOMAPRODUCT." },
-        { "hu", "A NUVOMAPRODUCT VST3 nem található. Telepítsd újra a NUVOMAPRODUCT alkalmazást." },
-        { "sv", "NUVOMAPRODUCT VST3 hittades inte. Installera om NUVOMAPRODUCT." },
-        { "th", "ไม่พบ NUVOMAPRODUCT VST3 โปรดติดตั้ง NUVOMAPRODUCT ใหม่" },
-        { "vi", "Không tìm thấy NUVOMAPRODUCT VST3. Hãy cài đặt lại NUVOMAPRODUCT." },
-    };
-
-    /** The values of the first twelve keys in the two languages given in full besides English. */
-    const char* const germanValues[] {
-        "Audiogerätetyp:", "Gerät:", "Ausgang:", "Aktive MIDI-Eingänge:", "Abtastrate:", "Audiopuffergröße:",
-        "Test", "keines", "Keine MIDI-Eingänge verfügbar", "Erweiterte Einstellungen anzeigen...",
-        "Systemsteuerung", "Das Audiogerät konnte nicht geöffnet werden.",
-    };
-
-    const char* const simplifiedChineseValues[] {
-        "音频设备类型：", "设备：", "输出：", "启用的MIDI输入：", "采样率：", "音频缓冲区大小：",
-        "测试", "无", "没有可用的MIDI输入", "显示高级设置...", "控制面板", "无法打开音频设备。",
+        { "en", {   // English
+            "Audio device type:",
+            "Device:",
+            "Output:",
+            "Active MIDI inputs:",
+            "Sample rate:",
+            "Audio buffer size:",
+            "Test",
+            "none",
+            "No MIDI inputs available",
+            "Show advanced settings...",
+            "Control Panel",
+            "Error when trying to open audio device!",
+            "NUVOMAPRODUCT VST3 could not be found. Reinstall NUVOMAPRODUCT.",
+        } },
+        { "pl", {   // Polish
+            "Typ urządzenia audio:",
+            "Urządzenie:",
+            "Wyjście:",
+            "Aktywne wejścia MIDI:",
+            "Częstotliwość próbkowania:",
+            "Rozmiar bufora audio:",
+            "Test",
+            "brak",
+            "Brak dostępnych wejść MIDI",
+            "Pokaż ustawienia zaawansowane...",
+            "Panel sterowania",
+            "Nie można otworzyć urządzenia audio.",
+            "Nie znaleziono wtyczki VST3 NUVOMAPRODUCT. Zainstaluj ponownie NUVOMAPRODUCT.",
+        } },
+        { "de", {   // German
+            "Audiogerätetyp:",
+            "Gerät:",
+            "Ausgang:",
+            "Aktive MIDI-Eingänge:",
+            "Abtastrate:",
+            "Audiopuffergröße:",
+            "Test",
+            "keines",
+            "Keine MIDI-Eingänge verfügbar",
+            "Erweiterte Einstellungen anzeigen...",
+            "Systemsteuerung",
+            "Das Audiogerät konnte nicht geöffnet werden.",
+            "NUVOMAPRODUCT VST3 wurde nicht gefunden. Installiere NUVOMAPRODUCT erneut.",
+        } },
+        { "es", {   // Spanish
+            "Tipo de dispositivo de audio:",
+            "Dispositivo:",
+            "Salida:",
+            "Entradas MIDI activas:",
+            "Frecuencia de muestreo:",
+            "Tamaño del búfer de audio:",
+            "Probar",
+            "ninguno",
+            "No hay entradas MIDI disponibles",
+            "Mostrar configuración avanzada...",
+            "Panel de control",
+            "No se pudo abrir el dispositivo de audio.",
+            "No se encontró NUVOMAPRODUCT VST3. Vuelve a instalar NUVOMAPRODUCT.",
+        } },
+        { "fr", {   // French
+            "Type de périphérique audio :",
+            "Périphérique :",
+            "Sortie :",
+            "Entrées MIDI actives :",
+            "Fréquence d'échantillonnage :",
+            "Taille de la mémoire tampon audio :",
+            "Tester",
+            "aucun",
+            "Aucune entrée MIDI disponible",
+            "Afficher les paramètres avancés...",
+            "Panneau de configuration",
+            "Impossible d'ouvrir le périphérique audio.",
+            "NUVOMAPRODUCT VST3 est introuvable. Réinstallez NUVOMAPRODUCT.",
+        } },
+        { "it", {   // Italian
+            "Tipo di dispositivo audio:",
+            "Dispositivo:",
+            "Uscita:",
+            "Ingressi MIDI attivi:",
+            "Frequenza di campionamento:",
+            "Dimensione del buffer audio:",
+            "Prova",
+            "nessuno",
+            "Nessun ingresso MIDI disponibile",
+            "Mostra impostazioni avanzate...",
+            "Pannello di controllo",
+            "Impossibile aprire il dispositivo audio.",
+            "NUVOMAPRODUCT VST3 non trovato. Reinstalla NUVOMAPRODUCT.",
+        } },
+        { "pt", {   // Portuguese
+            "Tipo de dispositivo de áudio:",
+            "Dispositivo:",
+            "Saída:",
+            "Entradas MIDI ativas:",
+            "Taxa de amostragem:",
+            "Tamanho do buffer de áudio:",
+            "Testar",
+            "nenhum",
+            "Nenhuma entrada MIDI disponível",
+            "Mostrar configurações avançadas...",
+            "Painel de Controle",
+            "Não foi possível abrir o dispositivo de áudio.",
+            "NUVOMAPRODUCT VST3 não foi encontrado. Reinstale o NUVOMAPRODUCT.",
+        } },
+        { "id", {   // Indonesian
+            "Jenis perangkat audio:",
+            "Perangkat:",
+            "Output:",
+            "Input MIDI aktif:",
+            "Laju sampel:",
+            "Ukuran buffer audio:",
+            "Uji",
+            "tidak ada",
+            "Tidak ada input MIDI yang tersedia",
+            "Tampilkan pengaturan lanjutan...",
+            "Panel Kontrol",
+            "Perangkat audio tidak dapat dibuka.",
+            "NUVOMAPRODUCT VST3 tidak ditemukan. Instal ulang NUVOMAPRODUCT.",
+        } },
+        { "ja", {   // Japanese
+            "オーディオデバイスの種類:",
+            "デバイス:",
+            "出力:",
+            "有効なMIDI入力:",
+            "サンプルレート:",
+            "オーディオバッファーサイズ:",
+            "テスト",
+            "なし",
+            "利用できるMIDI入力がありません",
+            "詳細設定を表示...",
+            "コントロール パネル",
+            "オーディオデバイスを開けませんでした。",
+            "NUVOMAPRODUCT VST3が見つかりません。NUVOMAPRODUCTを再インストールしてください。",
+        } },
+        { "ko", {   // Korean
+            "오디오 장치 유형:",
+            "장치:",
+            "출력:",
+            "활성 MIDI 입력:",
+            "샘플 속도:",
+            "오디오 버퍼 크기:",
+            "테스트",
+            "없음",
+            "사용 가능한 MIDI 입력이 없습니다",
+            "고급 설정 표시...",
+            "제어판",
+            "오디오 장치를 열 수 없습니다.",
+            "NUVOMAPRODUCT VST3를 찾을 수 없습니다. NUVOMAPRODUCT를 다시 설치하세요.",
+        } },
+        { "zh-Hans", {   // Chinese, simplified
+            "音频设备类型：",
+            "设备：",
+            "输出：",
+            "启用的MIDI输入：",
+            "采样率：",
+            "音频缓冲区大小：",
+            "测试",
+            "无",
+            "没有可用的MIDI输入",
+            "显示高级设置...",
+            "控制面板",
+            "无法打开音频设备。",
+            "未找到NUVOMAPRODUCT VST3。请重新安装NUVOMAPRODUCT。",
+        } },
+        { "zh-Hant", {   // Chinese, traditional
+            "音訊裝置類型：",
+            "裝置：",
+            "輸出：",
+            "啟用的MIDI輸入：",
+            "取樣率：",
+            "音訊緩衝區大小：",
+            "測試",
+            "無",
+            "沒有可用的MIDI輸入",
+            "顯示進階設定...",
+            "控制台",
+            "無法開啟音訊裝置。",
+            "找不到NUVOMAPRODUCT VST3。請重新安裝NUVOMAPRODUCT。",
+        } },
+        { "hi", {   // Hindi
+            "ऑडियो डिवाइस का प्रकार:",
+            "डिवाइस:",
+            "आउटपुट:",
+            "सक्रिय MIDI इनपुट:",
+            "नमूना दर:",
+            "ऑडियो बफ़र का आकार:",
+            "परीक्षण",
+            "कोई नहीं",
+            "कोई MIDI इनपुट उपलब्ध नहीं है",
+            "उन्नत सेटिंग्स दिखाएँ...",
+            "नियंत्रण कक्ष",
+            "ऑडियो डिवाइस नहीं खोला जा सका।",
+            "NUVOMAPRODUCT VST3 नहीं मिला। NUVOMAPRODUCT फिर से इंस्टॉल करें।",
+        } },
+        { "ar", {   // Arabic
+            "نوع جهاز الصوت:",
+            "الجهاز:",
+            "الإخراج:",
+            "مدخلات MIDI النشطة:",
+            "معدل العينة:",
+            "حجم المخزن المؤقت للصوت:",
+            "اختبار",
+            "لا شيء",
+            "لا توجد مدخلات MIDI متاحة",
+            "إظهار الإعدادات المتقدمة...",
+            "لوحة التحكم",
+            "تعذّر فتح جهاز الصوت.",
+            "لم يتم العثور على NUVOMAPRODUCT VST3. أعد تثبيت NUVOMAPRODUCT.",
+        } },
+        { "ru", {   // Russian
+            "Тип аудиоустройства:",
+            "Устройство:",
+            "Выход:",
+            "Активные MIDI-входы:",
+            "Частота дискретизации:",
+            "Размер аудиобуфера:",
+            "Проверка",
+            "нет",
+            "Нет доступных MIDI-входов",
+            "Показать дополнительные параметры...",
+            "Панель управления",
+            "Не удалось открыть аудиоустройство.",
+            "NUVOMAPRODUCT VST3 не найден. Переустановите NUVOMAPRODUCT.",
+        } },
+        { "uk", {   // Ukrainian
+            "Тип аудіопристрою:",
+            "Пристрій:",
+            "Вихід:",
+            "Активні MIDI-входи:",
+            "Частота дискретизації:",
+            "Розмір аудіобуфера:",
+            "Перевірка",
+            "немає",
+            "Немає доступних MIDI-входів",
+            "Показати додаткові параметри...",
+            "Панель керування",
+            "Не вдалося відкрити аудіопристрій.",
+            "NUVOMAPRODUCT VST3 не знайдено. Перевстановіть NUVOMAPRODUCT.",
+        } },
+        { "tr", {   // Turkish
+            "Ses aygıtı türü:",
+            "Aygıt:",
+            "Çıkış:",
+            "Etkin MIDI girişleri:",
+            "Örnekleme hızı:",
+            "Ses arabelleği boyutu:",
+            "Test Et",
+            "yok",
+            "Kullanılabilir MIDI girişi yok",
+            "Gelişmiş ayarları göster...",
+            "Denetim Masası",
+            "Ses aygıtı açılamadı.",
+            "NUVOMAPRODUCT VST3 bulunamadı. NUVOMAPRODUCT uygulamasını yeniden yükleyin.",
+        } },
+        { "cs", {   // Czech
+            "Typ zvukového zařízení:",
+            "Zařízení:",
+            "Výstup:",
+            "Aktivní vstupy MIDI:",
+            "Vzorkovací frekvence:",
+            "Velikost zvukové vyrovnávací paměti:",
+            "Test",
+            "žádné",
+            "Nejsou k dispozici žádné vstupy MIDI",
+            "Zobrazit pokročilá nastavení...",
+            "Ovládací panely",
+            "Zvukové zařízení se nepodařilo otevřít.",
+            "NUVOMAPRODUCT VST3 nebyl nalezen. Nainstalujte NUVOMAPRODUCT znovu.",
+        } },
+        { "sk", {   // Slovak
+            "Typ zvukového zariadenia:",
+            "Zariadenie:",
+            "Výstup:",
+            "Aktívne vstupy MIDI:",
+            "Vzorkovacia frekvencia:",
+            "Veľkosť zvukovej vyrovnávacej pamäte:",
+            "Test",
+            "žiadne",
+            "Nie sú k dispozícii žiadne vstupy MIDI",
+            "Zobraziť rozšírené nastavenia...",
+            "Ovládací panel",
+            "Zvukové zariadenie sa nepodarilo otvoriť.",
+            "NUVOMAPRODUCT VST3 sa nenašiel. Znova nainštalujte NUVOMAPRODUCT.",
+        } },
+        { "nl", {   // Dutch
+            "Type audioapparaat:",
+            "Apparaat:",
+            "Uitvoer:",
+            "Actieve MIDI-ingangen:",
+            "Samplefrequentie:",
+            "Grootte van audiobuffer:",
+            "Testen",
+            "geen",
+            "Geen MIDI-ingangen beschikbaar",
+            "Geavanceerde instellingen weergeven...",
+            "Configuratiescherm",
+            "Kan het audioapparaat niet openen.",
+            "NUVOMAPRODUCT VST3 is niet gevonden. Installeer NUVOMAPRODUCT opnieuw.",
+        } },
+        { "ro", {   // Romanian
+            "Tip dispozitiv audio:",
+            "Dispozitiv:",
+            "Ieșire:",
+            "Intrări MIDI active:",
+            "Rată de eșantionare:",
+            "Dimensiune buffer audio:",
+            "Testare",
+            "niciunul",
+            "Nu există intrări MIDI disponibile",
+            "Afișare setări avansate...",
+            "Panou de control",
+            "Dispozitivul audio nu a putut fi deschis.",
+            "NUVOMAPRODUCT VST3 nu a fost găsit. Reinstalează NUVOMAPRODUCT.",
+        } },
+        { "hu", {   // Hungarian
+            "Hangeszköz típusa:",
+            "Eszköz:",
+            "Kimenet:",
+            "Aktív MIDI-bemenetek:",
+            "Mintavételi frekvencia:",
+            "Hangpuffer mérete:",
+            "Teszt",
+            "nincs",
+            "Nincs elérhető MIDI-bemenet",
+            "Speciális beállítások megjelenítése...",
+            "Vezérlőpult",
+            "A hangeszköz nem nyitható meg.",
+            "A NUVOMAPRODUCT VST3 nem található. Telepítsd újra a NUVOMAPRODUCT alkalmazást.",
+        } },
+        { "sv", {   // Swedish
+            "Typ av ljudenhet:",
+            "Enhet:",
+            "Utgång:",
+            "Aktiva MIDI-ingångar:",
+            "Samplingsfrekvens:",
+            "Ljudbuffertstorlek:",
+            "Testa",
+            "ingen",
+            "Inga MIDI-ingångar tillgängliga",
+            "Visa avancerade inställningar...",
+            "Kontrollpanelen",
+            "Det gick inte att öppna ljudenheten.",
+            "NUVOMAPRODUCT VST3 hittades inte. Installera om NUVOMAPRODUCT.",
+        } },
+        { "th", {   // Thai
+            "ประเภทอุปกรณ์เสียง:",
+            "อุปกรณ์:",
+            "เอาต์พุต:",
+            "อินพุต MIDI ที่ใช้งานอยู่:",
+            "อัตราการสุ่มตัวอย่าง:",
+            "ขนาดบัฟเฟอร์เสียง:",
+            "ทดสอบ",
+            "ไม่มี",
+            "ไม่มีอินพุต MIDI ที่ใช้ได้",
+            "แสดงการตั้งค่าขั้นสูง...",
+            "แผงควบคุม",
+            "ไม่สามารถเปิดอุปกรณ์เสียงได้",
+            "ไม่พบ NUVOMAPRODUCT VST3 โปรดติดตั้ง NUVOMAPRODUCT ใหม่",
+        } },
+        { "vi", {   // Vietnamese
+            "Loại thiết bị âm thanh:",
+            "Thiết bị:",
+            "Đầu ra:",
+            "Đầu vào MIDI đang hoạt động:",
+            "Tốc độ lấy mẫu:",
+            "Kích thước bộ đệm âm thanh:",
+            "Kiểm tra",
+            "không có",
+            "Không có đầu vào MIDI nào khả dụng",
+            "Hiển thị cài đặt nâng cao...",
+            "Pa-nen Điều khiển",
+            "Không thể mở thiết bị âm thanh.",
+            "Không tìm thấy NUVOMAPRODUCT VST3. Hãy cài đặt lại NUVOMAPRODUCT.",
+        } },
     };
 
     /** One line of a text, split into its key and value; empty when the line is not exactly `"key" = "value"`. */
@@ -193,27 +535,35 @@ TEST (Translations, EveryTextHasTheThirteenKeysInOrderInTheExactLineFormat)
             }
         }
 
-        EXPECT_EQ (splitLine (lines[12])->second, utf8 (language.notFound));
+        EXPECT_EQ (splitLine (lines[12])->second, utf8 (language.notFound()));
     }
 }
 
-TEST (Translations, EnglishMapsEveryKeyToItselfAndGermanAndChineseAreAsGiven)
+TEST (Translations, EveryValueIsAsGiven)
 {
-    auto english = juce::StringArray::fromTokens (getTranslationText ("en"), "\n", "");
-    auto german = juce::StringArray::fromTokens (getTranslationText ("de"), "\n", "");
-    auto chinese = juce::StringArray::fromTokens (getTranslationText ("zh-Hans"), "\n", "");
-    ASSERT_EQ (english.size(), 13);
-    ASSERT_EQ (german.size(), 13);
-    ASSERT_EQ (chinese.size(), 13);
+    for (auto& language : languages)
+    {
+        SCOPED_TRACE (language.code);
+        auto lines = juce::StringArray::fromTokens (getTranslationText (language.code), "\n", "");
+        ASSERT_EQ (lines.size(), 13);
+
+        for (int i = 0; i < 13; ++i)
+        {
+            auto mapping = splitLine (lines[i]);
+            ASSERT_TRUE (mapping.has_value()) << lines[i];
+            EXPECT_EQ (mapping->first, utf8 (keys[i]));
+            EXPECT_EQ (mapping->second, utf8 (language.values[i])) << "key \"" << keys[i] << "\"";
+        }
+    }
+}
+
+TEST (Translations, EnglishMapsEveryKeyToItself)
+{
+    auto& english = languages[0];
+    ASSERT_STREQ (english.code, "en");
 
     for (int i = 0; i < 13; ++i)
-        EXPECT_EQ (splitLine (english[i])->second, utf8 (keys[i]));
-
-    for (int i = 0; i < 12; ++i)
-    {
-        EXPECT_EQ (splitLine (german[i])->second, utf8 (germanValues[i]));
-        EXPECT_EQ (splitLine (chinese[i])->second, utf8 (simplifiedChineseValues[i]));
-    }
+        EXPECT_STREQ (english.values[i], keys[i]);
 }
 
 TEST (Translations, TheToolkitReadsThirteenMappingsWithTheProductNameInPlace)
@@ -236,10 +586,10 @@ TEST (Translations, TheToolkitReadsThirteenMappingsWithTheProductNameInPlace)
 
         juce::LocalisedStrings strings (text, false);
         EXPECT_EQ (strings.getMappings().size(), 13);
-        EXPECT_EQ (strings.translate (notFound), withProductName (language.notFound));
+        EXPECT_EQ (strings.translate (notFound), withProductName (language.notFound()));
 
         for (int i = 0; i < 12; ++i)
-            EXPECT_NE (strings.translate (utf8 (keys[i]), "<missing>"), "<missing>") << keys[i];
+            EXPECT_EQ (strings.translate (utf8 (keys[i]), "<missing>"), utf8 (language.values[i])) << keys[i];
 
         // The keys are case-sensitive.
         EXPECT_EQ (strings.translate (notFound.toUpperCase()), notFound.toUpperCase());

@@ -1,7 +1,8 @@
 // Counts the heap allocations and mutex locks of one thread between start
-// and stop. arcade-tests links with the C allocator and the POSIX mutex lock
-// wrapped (--wrap=malloc, calloc, realloc, pthread_mutex_lock,
-// pthread_mutex_trylock), so operator new and std::mutex are counted too.
+// and stop. The Windows test programs link with the C allocator and the POSIX
+// mutex lock wrapped (--wrap=malloc, calloc, realloc, pthread_mutex_lock,
+// pthread_mutex_trylock), so operator new, the toolkit's heap blocks and
+// std::mutex are counted too.
 #pragma once
 
 #include <windows.h>
