@@ -44,18 +44,6 @@ std::wstring join(const std::wstring& folder, const std::wstring& name)
     return (std::filesystem::path(folder) / name).wstring();
 }
 
-// A top-10 file as if saved on `day`, the local date taken before the save:
-// a save that ran after midnight wrote the next day's date.
-std::string savedFile(const std::wstring& path, const std::string& day)
-{
-    std::string bytes = fileBytes(path);
-    const std::string later = " " + todayText() + " ";
-    if (later != " " + day + " ")
-        for (std::size_t at; (at = bytes.find(later)) != std::string::npos;)
-            bytes.replace(at, later.size(), " " + day + " ");
-    return bytes;
-}
-
 //==============================================================================
 using test::ChildProcess;
 

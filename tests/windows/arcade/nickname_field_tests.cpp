@@ -118,7 +118,7 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     pumpPending();
     EXPECT_TRUE(window->savedLocal);
     EXPECT_EQ(window->statusText, L"Saved to local TOP 10. You can also share your result online.");
-    EXPECT_EQ(fileBytes(window->scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(250, 1, window->runId, "ZOE"));
+    EXPECT_EQ(savedFile(window->scoresPath, testDay()), "BWK_ARCADE_V3\r\n" + topTenLine(250, 1, window->runId, "ZOE"));
 
     // The boards view hides it.
     window->onCommand(commandId::boards);

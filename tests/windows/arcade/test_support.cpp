@@ -121,10 +121,35 @@ std::string todayText()
     return text;
 }
 
+namespace {
+std::string dayAtTestStart;
+
+struct TestDayListener : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { dayAtTestStart = todayText(); }
+};
+
+const bool testDayListened = (::testing::UnitTest::GetInstance()->listeners().Append(new TestDayListener), true);
+} // namespace
+
+std::string testDay()
+{
+    return dayAtTestStart.empty() ? todayText() : dayAtTestStart;
+}
+
 std::string topTenLine(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nickname)
 {
-    return std::to_string(score) + " " + std::to_string(level) + " " + todayText() + " " + runId + " \"" + nickname +
+    return std::to_string(score) + " " + std::to_string(level) + " " + testDay() + " " + runId + " \"" + nickname +
            "\"\r\n";
+}
+
+std::string savedFile(const std::wstring& path, const std::string& day)
+{
+    std::string bytes = fileBytes(path);
+    const std::string later = " " + todayText() + " ";
+    if (later != " " + day + " ")
+        for (std::size_t at; (at = bytes.find(later)) != std::string::npos;)
+            bytes.replace(at, later.size(), " " + day + " ");
+    return bytes;
 }
 
 void pumpPending()

@@ -33,9 +33,14 @@ void removeFolder(const std::wstring& folder);
 std::string fileBytes(const std::wstring& path);
 void writeFileBytes(const std::wstring& path, const std::string& bytes);
 
-// Today's local date, "YYYY-MM-DD", and a top-10 line saved today.
+// Today's local date, "YYYY-MM-DD"; the date when the running test began.
 std::string todayText();
+std::string testDay();
+// A top-10 line saved during the running test.
 std::string topTenLine(std::int32_t score, std::int32_t level, const std::string& runId, const std::string& nickname);
+// A top-10 file as if saved on `day`, the local date taken before the save:
+// a save that ran after midnight wrote the next day's date.
+std::string savedFile(const std::wstring& path, const std::string& day);
 
 // The desktop that this program's windows live on (child processes are
 // started on it too).

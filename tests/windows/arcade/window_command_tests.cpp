@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_TRUE(w.savedLocal);
                         EXPECT_EQ(w.statusText, L"Saved to local TOP 10. You can also share your result online.");
-                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
+                        EXPECT_EQ(savedFile(w.scoresPath, testDay()), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
                     }},
         CommandCase{"ShareOnlineOfASharedRun", 0,
                     [](GameWindow& w) {
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameWindow& w) {
                         EXPECT_EQ(w.statusText, L"Could not start sharing this result. Your local score is kept.");
                         EXPECT_TRUE(w.savedLocal);
-                        EXPECT_EQ(fileBytes(w.scoresPath), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
+                        EXPECT_EQ(savedFile(w.scoresPath, testDay()), "BWK_ARCADE_V3\r\n" + topTenLine(700, 1, w.runId, "PLAYER"));
                         EXPECT_FALSE(w.shareStarted);
                     }},
         CommandCase{"CardPicksTheCard", 0, previewOver, 5,
