@@ -174,7 +174,7 @@ namespace
     {
         juce::Image previous, painted;
 
-        for (auto start = GetTickCount64(); painted.isNull() && GetTickCount64() - start < 20000; Sleep (100))
+        for (auto start = GetTickCount64(); painted.isNull() && GetTickCount64() - start < 20000; test::pumpMessages (100))
         {
             auto image = test::captureClientArea (window);
 
@@ -283,10 +283,13 @@ TEST_P (InstalledSmallWindow, KeepsTheEditorInItsAreaAndTheWholeStripUsable)
 
     const auto size = contentSizeFor (c);
     const int w = size.getWidth(), h = size.getHeight();
-    // The cursor at the screen's far corner, away from the window and its strip.
+    // The cursor at the screen's far corner, away from the window and its
+    // strip. The window above other tests' windows: only what is not covered
+    // is painted.
     SetCursorPos (0, 0);
     window->setSize (w, h);
     test::moveToBottomRight (nativeWindow());
+    SetWindowPos (nativeWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE (test::pumpPostedMessages());
     ASSERT_EQ (content->getWidth(), w);
     ASSERT_EQ (content->getHeight(), h);
@@ -326,20 +329,26 @@ TEST_P (InstalledSmallWindow, KeepsTheEditorInItsAreaAndTheWholeStripUsable)
     // nothing is drawn hovered.
     const POINT away { w - 4, h - 58 };
     test::placeCursor (top, away);
-    PostMessageW (top, WM_MOUSEMOVE, 0, MAKELPARAM (away.x, away.y));
-    ASSERT_TRUE (test::pumpPostedMessages());
+    auto& settingsButton = Access::settingsButton (*content);
+    auto& latchButton = Access::latchButton (*content);
+    auto& panicButton = Access::panicButton (*content);
+
+    ASSERT_TRUE (test::pumpUntil ([&]
+    {
+        PostMessageW (top, WM_MOUSEMOVE, 0, MAKELPARAM (away.x, away.y));
+        return ! (settingsButton.isOver() || latchButton.isOver() || panicButton.isOver());
+    }));
 
     auto image = keepScreenshot (top, c.name);
     ASSERT_TRUE (image.isValid()) << "no keyboard painted";
     auto fill = [] (juce::Button& b) { return b.findColour (juce::TextButton::buttonColourId); };
     expectWholeStrip (image, c.ownColour ? std::optional<juce::Colour> (largeEditorColour) : std::nullopt,
-                      { fill (Access::settingsButton (*content)), fill (Access::latchButton (*content)), fill (Access::panicButton (*content)) });
+                      { fill (settingsButton), fill (latchButton), fill (panicButton) });
 
     if (c.ownColour)
         EXPECT_GT (test::fractionOfColour (image, area, largeEditorColour, 6), 0.5) << "the editor does not show in its area";
 
     // Each button and a key take a click at their own place on the screen.
-    auto& latchButton = Access::latchButton (*content);
     auto& keyboard = Access::keyboard (*content);
     auto& latch = Access::latch (*content);
 
@@ -351,11 +360,11 @@ TEST_P (InstalledSmallWindow, KeepsTheEditorInItsAreaAndTheWholeStripUsable)
     EXPECT_EQ (clickAt (top, { keyPoint.x, keyPoint.y }), top);
     EXPECT_TRUE (test::pumpUntil ([&] { return latch.isLatched (60); })) << "the key took no click";
 
-    EXPECT_EQ (clickAt (top, centreOf (Access::panicButton (*content).getBounds())), top);
+    EXPECT_EQ (clickAt (top, centreOf (panicButton.getBounds())), top);
     EXPECT_TRUE (test::pumpUntil ([&] { return ! latch.isLatched (60); })) << "PANIC took no click";
     EXPECT_TRUE (latch.enabled);
 
-    EXPECT_EQ (clickAt (top, centreOf (Access::settingsButton (*content).getBounds())), top);
+    EXPECT_EQ (clickAt (top, centreOf (settingsButton.getBounds())), top);
     EXPECT_TRUE (test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
         << "\"Audio / MIDI\" took no click";
 }
