@@ -6,6 +6,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <functional>
+
 namespace
 {
     const juce::Colour backgroundColour { 0xff1a1b1b };

@@ -25,7 +25,7 @@ using Access = MainComponentAccess;
 namespace
 {
     const juce::Colour background { 0xff1a1b1b };
-    const juce::Colour buttonColour { 0xff282a29 };             // the program's default for buttons
+    const juce::Colour buttonColour { 0xff282a29 };         // the program's default for buttons
     const juce::Colour largeEditorColour { 0xff24405c };    // the 1024 x 865 fixtures' background
 
     juce::Rectangle<int> toRectangle (const RECT& r)   { return { r.left, r.top, r.right - r.left, r.bottom - r.top }; }
