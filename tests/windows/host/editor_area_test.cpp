@@ -209,8 +209,10 @@ namespace
         EXPECT_GT (whiteKeysAlongTheBottom (image), 0.5) << "the keyboard's keys are not drawn";
 
         if (editorColour)
+        {
             EXPECT_EQ (test::fractionOfColour (image, { 0, h - 60, w, 60 }, *editorColour, 6), 0.0)
                 << "the editor draws over the strip";
+        }
     }
 
     //==============================================================================
@@ -301,7 +303,9 @@ TEST_P (InstalledSmallWindow, KeepsTheEditorInItsAreaAndTheWholeStripUsable)
 
     // The editor scaling itself has been told the scale by the time it fills its area.
     if (c.scalesItself)
+    {
         EXPECT_TRUE (test::pumpUntil ([&] { return rectangleIn (top, plugin).getWidth() <= area.getWidth() + 1; }));
+    }
 
     const auto own = rectangleIn (top, plugin), visible = visibleArea (top, plugin);
     std::cout << c.name << ": content " << w << " x " << h << ", editor area " << area.toString()
@@ -346,7 +350,9 @@ TEST_P (InstalledSmallWindow, KeepsTheEditorInItsAreaAndTheWholeStripUsable)
                       { fill (settingsButton), fill (latchButton), fill (panicButton) });
 
     if (c.ownColour)
+    {
         EXPECT_GT (test::fractionOfColour (image, area, largeEditorColour, 6), 0.5) << "the editor does not show in its area";
+    }
 
     // Each button and a key take a click at their own place on the screen.
     auto& keyboard = Access::keyboard (*content);
@@ -455,8 +461,10 @@ TEST_P (InstalledProgramEditorArea, ShowsTheEditorInsideItsAreaAboveTheWholeStri
 
     // Kept when it could be taken: other tests' windows may lie over the desktop for a while.
     if (auto image = keepScreenshot (top, c.name); image.isValid())
+    {
         expectWholeStrip (image, c.ownColour ? std::optional<juce::Colour> (largeEditorColour) : std::nullopt,
                           { buttonColour, buttonColour, buttonColour });
+    }
 
     auto result = program.close();
     EXPECT_FALSE (result.timedOut);
