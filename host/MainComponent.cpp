@@ -4,6 +4,10 @@
 #include "InstrumentLoader.h"
 #include "SettingsFiles.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+
 namespace
 {
     const juce::Colour backgroundColour { 0xff1a1b1b };
@@ -20,6 +24,93 @@ namespace
     {
         return (juce::uint8) juce::jlimit (0, 127, juce::roundToInt (velocity * 127.0f));
     }
+}
+
+//==============================================================================
+EditorArea::EditorArea()
+{
+    setInterceptsMouseClicks (false, true);
+}
+
+EditorArea::~EditorArea()
+{
+    setEditor (nullptr);
+}
+
+void EditorArea::setEditor (juce::Component* newEditor)
+{
+    for (auto& native : nativeWindows)
+        if (native != nullptr)
+            native->removeComponentListener (this);
+
+    nativeWindows.clear();
+
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        removeChildComponent (editor);
+    }
+
+    editor = newEditor;
+
+    if (editor != nullptr)
+    {
+        editor->setTopLeftPosition (0, 0);
+        addAndMakeVisible (*editor);
+        editor->addComponentListener (this);
+        clipNativeWindows();
+    }
+}
+
+void EditorArea::resized()
+{
+    clipNativeWindows();
+}
+
+void EditorArea::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    clipNativeWindows();
+}
+
+void EditorArea::componentChildrenChanged (juce::Component&)
+{
+    clipNativeWindows();
+}
+
+void EditorArea::clipNativeWindows()
+{
+    if (editor == nullptr || clipping)
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (clipping, true);
+
+    // A native window embedded in the editor is drawn over everything else
+    // and is cut only by its parent window; the component that holds it sets
+    // its rectangle, so that component is kept inside this area. One that
+    // fills the editor is cut from the editor's own size, so that it grows
+    // back when the area does.
+    std::function<void (juce::Component&)> clip = [&] (juce::Component& c)
+    {
+        if (auto* native = dynamic_cast<juce::HWNDComponent*> (&c); native != nullptr && native->getParentComponent() != nullptr)
+        {
+            if (! nativeWindows.contains (native))
+            {
+                nativeWindows.add (native);
+                native->addComponentListener (this);
+            }
+
+            auto* parent = native->getParentComponent();
+            auto full = parent == editor ? editor->getLocalBounds().withPosition (native->getPosition()) : native->getBounds();
+            auto allowed = parent->getLocalArea (this, getLocalBounds());
+            native->setBounds (full.withRight (juce::jmax (full.getX(), juce::jmin (full.getRight(), allowed.getRight())))
+                                   .withBottom (juce::jmax (full.getY(), juce::jmin (full.getBottom(), allowed.getBottom()))));
+        }
+
+        for (auto* child : c.getChildren())
+            clip (*child);
+    };
+
+    clip (*editor);
 }
 
 //==============================================================================
@@ -71,7 +162,8 @@ MainComponent::MainComponent (juce::AudioPluginFormatManager& formatManager)
             editorBaseHeight = editor->getHeight();
         }
 
-        addAndMakeVisible (*editor);
+        addAndMakeVisible (editorArea);
+        editorArea.setEditor (editor.get());
     }
 
     startTimer (10);
@@ -120,6 +212,7 @@ MainComponent::~MainComponent()
 
     saveSettings (player.clock, deviceManager, instrument.get());
 
+    editorArea.setEditor (nullptr);
     editor = nullptr;
     instrument = nullptr;
 }
@@ -152,11 +245,22 @@ void MainComponent::resized()
         auto scale = juce::jmin (juce::jmax (h - controlStripHeight, 1) / (double) editorBaseHeight,
                                  w / (double) editorBaseWidth);
 
-        // A content of no width would give a transform without an inverse.
+        // The area is where a transform of the editor by the scale would
+        // show it. That transform alone would not reach a plug-in's native
+        // window, so the editor gets the scale through the toolkit's scale
+        // factor, which a plug-in that can scale itself draws at, and is cut
+        // to the area otherwise. A content of no width leaves no scale.
         if (scale > 0.0)
         {
-            editor->setTransform (juce::AffineTransform::scale ((float) scale));
-            editor->setBounds ((w - (int) (editorBaseWidth * scale)) / 2, 0, editor->getWidth(), editor->getHeight());
+            auto x = (w - (int) (editorBaseWidth * scale)) / 2;
+            editorArea.setBounds (juce::Rectangle<int> (juce::roundToInt (x * scale), 0,
+                                                        (int) (editorBaseWidth * scale), (int) (editorBaseHeight * scale))
+                                      .getIntersection ({ 0, 0, w, juce::jmax (h - controlStripHeight, 0) }));
+            editor->setScaleFactor ((float) scale);
+        }
+        else
+        {
+            editorArea.setBounds ({});
         }
     }
 

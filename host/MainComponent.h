@@ -9,6 +9,38 @@
 
 //==============================================================================
 /**
+    The part of the main window's content that the instrument's editor may
+    cover. The editor is drawn, takes the mouse and, when it is a plug-in's
+    own native window, shows only inside this area.
+*/
+class EditorArea final : public juce::Component,
+                         private juce::ComponentListener
+{
+public:
+    EditorArea();
+    ~EditorArea() override;
+
+    /** Shows an editor at the area's top left (null: none). The editor is not owned. */
+    void setEditor (juce::Component*);
+
+    void resized() override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentChildrenChanged (juce::Component&) override;
+
+    /** Cuts the native windows inside the editor to this area. */
+    void clipNativeWindows();
+
+    juce::Component::SafePointer<juce::Component> editor;
+    juce::Array<juce::Component::SafePointer<juce::Component>> nativeWindows;
+    bool clipping = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorArea)
+};
+
+//==============================================================================
+/**
     The main window's content: the instrument with its editor, the audio
     device and player, the MIDI routing through the latch, and the control
     strip with the on-screen keyboard and the three buttons.
@@ -64,6 +96,7 @@ private:
     juce::MidiKeyboardState keyboardState;
     LatchKeyboard keyboard { keyboardState, &latch };
     std::unique_ptr<juce::AudioPluginInstance> instrument;
+    EditorArea editorArea;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TextButton settingsButton { "Audio / MIDI" },
                      latchButton { "LATCH" },

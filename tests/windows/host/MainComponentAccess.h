@@ -17,6 +17,7 @@ struct MainComponentAccess
     static LatchKeyboard& keyboard (MainComponent& c)                        { return c.keyboard; }
     static juce::AudioPluginInstance* instrument (MainComponent& c)          { return c.instrument.get(); }
     static juce::AudioProcessorEditor* editor (MainComponent& c)             { return c.editor.get(); }
+    static juce::Component& editorArea (MainComponent& c)                    { return c.editorArea; }
     static juce::TextButton& settingsButton (MainComponent& c)               { return c.settingsButton; }
     static juce::TextButton& latchButton (MainComponent& c)                  { return c.latchButton; }
     static juce::TextButton& panicButton (MainComponent& c)                  { return c.panicButton; }

@@ -218,10 +218,11 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
     EXPECT_EQ (keyboard.getMidiChannel(), 1);
     EXPECT_FALSE (content.getWantsKeyboardFocus());
 
-    // No device error: the label was never added.
+    // No device error: the label was never added. The editor is shown inside its area.
     std::vector<juce::Component*> children { &Access::settingsButton (content), &Access::latchButton (content),
-                                             &Access::panicButton (content), editor, &keyboard };
+                                             &Access::panicButton (content), &Access::editorArea (content), &keyboard };
     EXPECT_EQ (childrenOf (content), children);
+    EXPECT_EQ (childrenOf (Access::editorArea (content)), std::vector<juce::Component*> { editor });
 
     // The device of the test set-up (ALSA's default, see scripts/wine-prefix.sh) is open and plays the instrument.
     auto& devices = Access::deviceManager (content);
@@ -254,9 +255,11 @@ TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)
 namespace
 {
     // The standard fixture's editor is 640 x 360; the strip takes the bottom
-    // 60 pixels. scale = min (max (h - 60, 1) / 360, w / 640); the editor's
-    // x = (w - (int) (640 x scale)) / 2, shown at scale x x; the keyboard is
-    // max (w - 176, 1) wide with keys of max (width / 50, 10).
+    // 60 pixels. scale = min (max (h - 60, 1) / 360, w / 640); x = (w - (int)
+    // (640 x scale)) / 2; the editor's area is where the editor transformed by
+    // the scale would show: from scale x x, (int) (640 x scale) by (int) (360 x
+    // scale), inside the content above the strip; the keyboard is max (w - 176, 1) wide with keys
+    // of max (width / 50, 10).
     struct LayoutCase
     {
         const char* name;
@@ -313,23 +316,27 @@ TEST_P (InstalledLayout, ScalesTheEditorAndPlacesTheStrip)
     content->setSize (c.width, c.height);
     const int w = c.width, h = c.height;
 
-    // Never resized, only scaled; its position is scaled with it.
-    EXPECT_EQ (editor->getWidth(), fixtureEditorWidth);
-    EXPECT_EQ (editor->getHeight(), fixtureEditorHeight);
+    // The standard fixture cannot scale itself: never resized, shown at its
+    // own size from the area's top left and cut to the area.
+    auto& area = Access::editorArea (*content);
+    EXPECT_EQ (editor->getParentComponent(), &area);
+    EXPECT_EQ (editor->getBounds(), rect (0, 0, fixtureEditorWidth, fixtureEditorHeight));
+    EXPECT_FALSE (editor->getTransform().isSingularity());
 
     if (c.scale > 0.0)
     {
-        EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale ((float) c.scale));
-        EXPECT_EQ (editor->getX(), c.editorX);
-        EXPECT_EQ (editor->getY(), 0);
-        EXPECT_NEAR (editor->getBoundsInParent().getX(), c.shownX, 1.0);
-        EXPECT_NEAR (editor->getBoundsInParent().getWidth(), c.shownWidth, 2.0);
-        EXPECT_LE (editor->getBoundsInParent().getHeight(), std::max (h - 60, 1) + 1);
+        EXPECT_EQ (area.getX(), juce::roundToInt (c.editorX * c.scale));
+        EXPECT_NEAR (area.getX(), c.shownX, 1.0);
+        EXPECT_EQ (area.getY(), 0);
+        // Above scale 1 the scaled left edge pushes the area past the right edge, where it ends.
+        EXPECT_EQ (area.getWidth(), std::min ((int) (fixtureEditorWidth * c.scale), w - area.getX()));
+        EXPECT_NEAR (area.getWidth(), std::min (c.shownWidth, w - c.shownX), 1.0);
+        EXPECT_EQ (area.getHeight(), std::min ((int) (fixtureEditorHeight * c.scale), std::max (h - 60, 0)));
     }
     else
     {
-        // No width leaves no scale: the editor keeps a transform that can be inverted.
-        EXPECT_FALSE (editor->getTransform().isSingularity());
+        // No width leaves no scale and no area.
+        EXPECT_TRUE (area.getBounds().isEmpty());
     }
 
     auto& keyboard = Access::keyboard (*content);
@@ -358,7 +365,7 @@ TEST_F (InstalledMainWindow, ShrinkingTheWindowScalesTheEditorDownKeepingItsShap
         ASSERT_EQ (content.getWidth(), size.x);
         ASSERT_EQ (content.getHeight(), size.y);
 
-        auto shown = editor->getBoundsInParent();
+        auto shown = Access::editorArea (content).getBounds();
         EXPECT_EQ (editor->getWidth(), fixtureEditorWidth);
         EXPECT_EQ (editor->getHeight(), fixtureEditorHeight);
         EXPECT_NEAR (shown.getWidth() / (double) shown.getHeight(), fixtureEditorWidth / (double) fixtureEditorHeight, 0.02);
