@@ -67,9 +67,10 @@ namespace test
         ProgramCopy copy;
         copy.folder = freshScratchDir (name);
         copy.exe = copy.folder + L"\\Nuvoma2.exe";
-        // A hard link is the program file in another folder, at no cost.
-        if (! CreateHardLinkW (copy.exe.c_str(), nuvomaExe().c_str(), nullptr))
-            CopyFileW (nuvomaExe().c_str(), copy.exe.c_str(), FALSE);
+        // A real copy, not a hard link: Wine reports one image path for every
+        // link of a file, and a program started in a locale is found by its
+        // image path, so two copies running at once could be taken for each other.
+        CopyFileW (nuvomaExe().c_str(), copy.exe.c_str(), FALSE);
 
         CreateDirectoryW ((copy.folder + L"\\audio-capture").c_str(), nullptr);
 
