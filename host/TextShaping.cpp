@@ -301,11 +301,11 @@ struct TextShaper::Impl
         if (system.bytes.isEmpty())
             return;
 
-        f.bytes = std::move (system.bytes);
+        auto index = system.isCollection ? findFaceByDirectory (system) : 0;
+
+        f.bytes.swapWith (system.bytes);
         f.blob = hb_blob_create (static_cast<const char*> (f.bytes.getData()), (unsigned) f.bytes.getSize(),
                                  HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-
-        auto index = system.isCollection ? findFaceByDirectory (system) : 0;
 
         // Without a matching directory, the collection's face of that family.
         if (index < 0)
