@@ -7,15 +7,19 @@
 // for the language's own letters; then shaping and order are checked on the
 // glyphs the path produces: Arabic joined forms right to left, the Hindi
 // vowel sign before its consonant and a conjunct, a Thai mark stacked above
-// its base, and Latin inside Arabic in its own order.
+// its base, and Latin inside Arabic in its own order. Last, an output
+// device with a Japanese name in the settings dialog's combo box and its menu.
 
+#include "AudioSettingsPanel.h"
 #include "HostLookAndFeel.h"
 #include "TextShaping.h"
 #include "Translations.h"
+#include "WindowSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace
 {
@@ -355,4 +359,196 @@ TEST (TextPath, AFamilyTheSystemLacksIsNotTakenForAnother)
     auto line = TextShaper::getInstance().shape ("Test", "No Such Family Anywhere", "Regular");
     ASSERT_EQ (line.faceOfCharacter.size(), 4u);
     EXPECT_EQ (shaper.getFaceFamily (line.faceOfCharacter[0]), "Segoe UI");
+}
+
+//==============================================================================
+// A device with a Japanese name, as a Japanese Windows names its outputs: an
+// output type of this test's own, since Wine lists no audio device.
+namespace
+{
+    class SilentOutput final : public juce::AudioIODevice
+    {
+    public:
+        explicit SilentOutput (const juce::String& name) : AudioIODevice (name, "Named outputs") {}
+
+        juce::StringArray getOutputChannelNames() override      { return { "1", "2" }; }
+        juce::StringArray getInputChannelNames() override       { return {}; }
+        juce::Array<double> getAvailableSampleRates() override  { return { 48000.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override     { return { 512 }; }
+        int getDefaultBufferSize() override                     { return 512; }
+
+        juce::String open (const juce::BigInteger&, const juce::BigInteger& outputs, double, int) override
+        {
+            activeOutputs = outputs;
+            opened = true;
+            return {};
+        }
+
+        void close() override                                   { opened = false; }
+        bool isOpen() override                                  { return opened; }
+
+        void start (juce::AudioIODeviceCallback* newCallback) override
+        {
+            callback = newCallback;
+
+            if (callback != nullptr)
+                callback->audioDeviceAboutToStart (this);
+        }
+
+        void stop() override
+        {
+            if (callback != nullptr)
+                callback->audioDeviceStopped();
+
+            callback = nullptr;
+        }
+
+        bool isPlaying() override                               { return callback != nullptr; }
+        juce::String getLastError() override                    { return {}; }
+        int getCurrentBufferSizeSamples() override              { return 512; }
+        double getCurrentSampleRate() override                  { return 48000.0; }
+        int getCurrentBitDepth() override                       { return 16; }
+        juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
+        juce::BigInteger getActiveInputChannels() const override  { return {}; }
+        int getOutputLatencyInSamples() override                { return 0; }
+        int getInputLatencyInSamples() override                 { return 0; }
+
+    private:
+        juce::BigInteger activeOutputs;
+        bool opened = false;
+        juce::AudioIODeviceCallback* callback = nullptr;
+    };
+
+    class NamedOutputs final : public juce::AudioIODeviceType
+    {
+    public:
+        explicit NamedOutputs (juce::StringArray outputNames) : AudioIODeviceType ("Named outputs"), names (outputNames) {}
+
+        void scanForDevices() override {}
+        juce::StringArray getDeviceNames (bool wantInputNames) const override   { return wantInputNames ? juce::StringArray() : names; }
+        int getDefaultDeviceIndex (bool) const override                        { return 0; }
+        bool hasSeparateInputsAndOutputs() const override                      { return true; }
+
+        int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+        {
+            return device != nullptr && ! asInput ? names.indexOf (device->getName()) : -1;
+        }
+
+        juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+        {
+            return names.contains (outputName) ? new SilentOutput (outputName) : nullptr;
+        }
+
+    private:
+        juce::StringArray names;
+    };
+
+    /** The horizontal extent of the bright pixels (text on the dark look) of an image. */
+    int brightInkWidth (const juce::Image& image)
+    {
+        int left = -1, right = -1;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                {
+                    if (left < 0)
+                        left = x;
+
+                    right = x;
+                    break;
+                }
+
+        return left < 0 ? 0 : right - left + 1;
+    }
+
+    template <typename ComponentType>
+    void collectAll (juce::Component& parent, std::vector<ComponentType*>& found)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* c = dynamic_cast<ComponentType*> (child))
+                found.push_back (c);
+
+            collectAll (*child, found);
+        }
+    }
+}
+
+TEST (TextPath, AJapaneseOutputNameShowsInTheComboBoxAndInItsMenu)
+{
+    const auto speakers = utf8 ("\xe3\x82\xb9\xe3\x83\x94\xe3\x83\xbc\xe3\x82\xab\xe3\x83\xbc (Realtek(R) Audio)");
+    const auto headphones = utf8 ("\xe3\x83\x98\xe3\x83\x83\xe3\x83\x89\xe3\x83\x9b\xe3\x83\xb3 "
+                                  "(USB \xe3\x82\xaa\xe3\x83\xbc\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xaa)");
+
+    HostLookAndFeel lookAndFeel ("ja");
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (translationsForLocale ("ja-JP"), false));
+
+    {
+        juce::AudioDeviceManager devices;
+        devices.addAudioDeviceType (std::make_unique<NamedOutputs> (juce::StringArray { speakers, headphones }));
+        ASSERT_EQ (devices.initialise (0, 2, nullptr, true), juce::String());
+        ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+
+        juce::Component::SafePointer<juce::DialogWindow> dialog (launchAudioSettingsDialog (devices, 120.0, [] (double) {}, nullptr));
+        ASSERT_NE (dialog.getComponent(), nullptr);
+        test::pumpMessages (100);
+
+        std::vector<juce::ComboBox*> boxes;
+        collectAll (*dialog, boxes);
+        auto found = std::find_if (boxes.begin(), boxes.end(), [&] (auto* b) { return b->getText() == speakers; });
+        ASSERT_NE (found, boxes.end());
+        auto& box = **found;
+
+        // The box: the whole name drawn in its label's font.
+        std::vector<juce::Label*> labels;
+        collectAll (box, labels);
+        ASSERT_EQ (labels.size(), 1u);
+        auto boxImage = dialog->createComponentSnapshot (dialog->getLocalArea (&box, box.getLocalBounds()));
+        std::wcout << L"screenshot: " << test::saveScreenshot (boxImage, L"device-combo-box-ja") << std::endl;
+        auto textImage = dialog->createComponentSnapshot (dialog->getLocalArea (labels[0], labels[0]->getLocalBounds()));
+        auto boxTextWidth = labels[0]->getFont().getStringWidthFloat (speakers);
+        EXPECT_GE (brightInkWidth (textImage), (int) (boxTextWidth * 0.9f));
+        EXPECT_LE (brightInkWidth (textImage), (int) (boxTextWidth + 3.0f));
+
+        // Its menu: every device as an item, each name drawn whole.
+        box.showPopup();
+        juce::Component* menu = nullptr;
+
+        ASSERT_TRUE (test::pumpUntil ([&]
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* c = juce::Desktop::getInstance().getComponent (i))
+                    if (c != dialog.getComponent() && c->isShowing() && c->getNumChildComponents() >= 2)
+                        menu = c;
+
+            return menu != nullptr;
+        }, 5000));
+
+        test::pumpMessages (200);
+        auto menuImage = menu->createComponentSnapshot (menu->getLocalBounds());
+        std::wcout << L"screenshot: " << test::saveScreenshot (menuImage, L"device-menu-ja") << std::endl;
+
+        auto menuFont = lookAndFeel.getPopupMenuFont();
+        std::vector<int> itemInk;
+
+        for (auto* item : menu->getChildren())
+            if (item->isVisible() && item->getHeight() > 0)
+                itemInk.push_back (brightInkWidth (menu->createComponentSnapshot (menu->getLocalArea (item, item->getLocalBounds()))));
+
+        ASSERT_GE (itemInk.size(), 2u);
+        std::sort (itemInk.begin(), itemInk.end());
+        EXPECT_GE (itemInk.back(), (int) (menuFont.getStringWidthFloat (headphones) * 0.9f));
+        EXPECT_GE (itemInk[itemInk.size() - 2], (int) (menuFont.getStringWidthFloat (speakers) * 0.9f));
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        test::pumpMessages (100);
+        delete dialog.getComponent();
+    }
+
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
 }
