@@ -59,8 +59,10 @@ TEST (FirstPaintBenchmark, DISABLED_TimeFromStartToTheFirstPaintOfTheMainWindow)
             test::clearSettings();
             auto copy = test::makeProgramCopy (std::wstring (L"first-paint-") + c.name, c.instrument);
 
+            // The copy is a hard link to the build's program: unlinked first.
             if (otherProgram)
             {
+                ASSERT_TRUE (DeleteFileW (copy.exe.c_str()));
                 ASSERT_TRUE (CopyFileW (other, copy.exe.c_str(), FALSE));
             }
 
