@@ -603,7 +603,15 @@ struct TextShaper::Impl
         return -1;
     }
 
+    struct GlyphGroup
+    {
+        juce::String family, style;
+        std::vector<Glyph> glyphs;
+    };
+
     std::vector<std::unique_ptr<Face>> faces;
+    std::vector<GlyphGroup> groups { GlyphGroup {} };     // group 0: nothing to draw
+    std::map<std::string, int> groupNumbers;
     juce::String uiLanguage;
     hb_draw_funcs_t* drawFuncs = nullptr;
     juce::CriticalSection lock;
@@ -691,6 +699,45 @@ void TextShaper::addGlyphOutline (const Glyph& glyph, const juce::String& family
     hb_font_get_glyph_shape (face.font, glyph.glyph, impl->drawFuncs, &target);
 }
 
+int TextShaper::internGlyphGroup (const juce::String& family, const juce::String& style, std::vector<Glyph>&& glyphs)
+{
+    if (glyphs.empty())
+        return 0;
+
+    auto key = (family + "|" + style + "|").toStdString();
+
+    for (auto& glyph : glyphs)
+        key += std::to_string (glyph.face) + ':' + std::to_string (glyph.glyph) + ':'
+             + std::to_string (juce::roundToInt (glyph.x * 65536.0f)) + ':'
+             + std::to_string (juce::roundToInt (glyph.y * 65536.0f)) + ';';
+
+    const juce::ScopedLock sl (impl->lock);
+    auto found = impl->groupNumbers.find (key);
+
+    if (found != impl->groupNumbers.end())
+        return found->second;
+
+    auto number = (int) impl->groups.size();
+    impl->groups.push_back ({ family, style, std::move (glyphs) });
+    impl->groupNumbers.emplace (std::move (key), number);
+    return number;
+}
+
+bool TextShaper::addGlyphGroupOutline (int group, juce::Path& path)
+{
+    const juce::ScopedLock sl (impl->lock);
+
+    if (! juce::isPositiveAndBelow (group, (int) impl->groups.size()))
+        return false;
+
+    auto& g = impl->groups[(size_t) group];
+
+    for (auto& glyph : g.glyphs)
+        addGlyphOutline (glyph, g.family, g.style, path);
+
+    return true;
+}
+
 juce::StringArray TextShaper::getFallbackFamilies (juce::juce_wchar character) const
 {
     const juce::ScopedLock sl (impl->lock);
@@ -704,7 +751,6 @@ ShapedTypeface::ShapedTypeface (const juce::String& family, const juce::String& 
     auto& shaper = TextShaper::getInstance();
     ascent = shaper.getAscent (family, style);
     emSize = shaper.getEmSize (family, style);
-    composites.emplace_back();   // glyph 0: nothing to draw
 }
 
 ShapedTypeface::~ShapedTypeface() = default;
@@ -720,7 +766,8 @@ float ShapedTypeface::getStringWidth (const juce::String& text)
 
 void ShapedTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
 {
-    auto line = TextShaper::getInstance().shape (text, getName(), getStyle());
+    auto& shaper = TextShaper::getInstance();
+    auto line = shaper.shape (text, getName(), getStyle());
     const auto n = line.characters.size();
 
     // Each cluster's glyphs go to the slot of its first character, which is
@@ -747,52 +794,14 @@ void ShapedTypeface::getGlyphPositions (const juce::String& text, juce::Array<in
             glyph.x -= x;
 
         xOffsets.add (x);
-        glyphs.add (internComposite (std::move (slots[i])));
+        glyphs.add (shaper.internGlyphGroup (getName(), getStyle(), std::move (slots[i])));
         x += widths[i];
     }
 
     xOffsets.add (x);
 }
 
-int ShapedTypeface::internComposite (std::vector<TextShaper::Glyph>&& parts)
-{
-    if (parts.empty())
-        return 0;
-
-    std::string key;
-
-    for (auto& part : parts)
-        key += std::to_string (part.face) + ':' + std::to_string (part.glyph) + ':'
-             + std::to_string (juce::roundToInt (part.x * 65536.0f)) + ':'
-             + std::to_string (juce::roundToInt (part.y * 65536.0f)) + ';';
-
-    const juce::ScopedLock sl (lock);
-    auto found = compositeIds.find (key);
-
-    if (found != compositeIds.end())
-        return found->second;
-
-    auto id = (int) composites.size();
-    composites.push_back (std::move (parts));
-    compositeIds.emplace (std::move (key), id);
-    return id;
-}
-
 bool ShapedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
-    std::vector<TextShaper::Glyph> parts;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (! juce::isPositiveAndBelow (glyphNumber, (int) composites.size()))
-            return false;
-
-        parts = composites[(size_t) glyphNumber];
-    }
-
-    for (auto& part : parts)
-        TextShaper::getInstance().addGlyphOutline (part, getName(), getStyle(), path);
-
-    return true;
+    return TextShaper::getInstance().addGlyphGroupOutline (glyphNumber, path);
 }

@@ -77,6 +77,13 @@ public:
         of the family asked for, to a path. */
     void addGlyphOutline (const Glyph&, const juce::String& family, const juce::String& style, juce::Path&);
 
+    /** A number for a group of glyphs laid out for a family and style, the
+        same for the same group for the whole process; 0 for none. */
+    int internGlyphGroup (const juce::String& family, const juce::String& style, std::vector<Glyph>&&);
+
+    /** Adds the outlines of a group of glyphs to a path; false for an unknown number. */
+    bool addGlyphGroupOutline (int group, juce::Path&);
+
     /** The fonts tried for a character of each script, after the one asked for. */
     juce::StringArray getFallbackFamilies (juce::juce_wchar character) const;
 
@@ -91,7 +98,8 @@ private:
 /**
     A typeface whose glyphs come from the host's text path. The toolkit asks
     for one glyph per character: each character's slot holds the glyphs of the
-    cluster it begins, drawn where the shaped line puts them.
+    cluster it begins (a glyph group of the shaper), drawn where the shaped
+    line puts them.
 */
 class ShapedTypeface final : public juce::Typeface
 {
@@ -107,12 +115,7 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
 
 private:
-    int internComposite (std::vector<TextShaper::Glyph>&&);
-
     float ascent = 0.8f, emSize = 1.0f;
-    juce::CriticalSection lock;
-    std::vector<std::vector<TextShaper::Glyph>> composites;
-    std::map<std::string, int> compositeIds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShapedTypeface)
 };
