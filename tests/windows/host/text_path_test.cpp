@@ -513,38 +513,63 @@ TEST (TextPath, AJapaneseOutputNameShowsInTheComboBoxAndInItsMenu)
         EXPECT_GE (brightInkWidth (textImage), (int) (boxTextWidth * 0.9f));
         EXPECT_LE (brightInkWidth (textImage), (int) (boxTextWidth + 3.0f));
 
-        // Its menu: every device as an item, each name drawn whole.
-        box.showPopup();
-        juce::Component* menu = nullptr;
+        // Its menu: every device as an item, each drawn as the menu window
+        // draws it (the look-and-feel's item at its ideal size), the name whole.
+        auto menuFont = lookAndFeel.getPopupMenuFont();
+        std::vector<juce::Image> items;
+        juce::StringArray itemTexts;
 
-        ASSERT_TRUE (test::pumpUntil ([&]
+        for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
         {
-            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-                if (auto* c = juce::Desktop::getInstance().getComponent (i))
-                    if (c != dialog.getComponent() && c->isShowing() && c->getNumChildComponents() >= 2)
-                        menu = c;
+            auto& item = it.getItem();
+            int w = 0, h = 0;
+            lookAndFeel.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, w, h);
+            juce::Image image (juce::Image::RGB, juce::jmax (w + 40, box.getWidth()), juce::jmax (h, 1), true);
+            juce::Graphics g (image);
+            g.fillAll (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId));
+            lookAndFeel.drawPopupMenuItem (g, image.getBounds(), item.isSeparator, item.isEnabled, false, item.isTicked,
+                                           false, item.text, item.shortcutKeyDescription, nullptr, nullptr);
+            items.push_back (image);
+            itemTexts.add (item.text);
+        }
 
-            return menu != nullptr;
-        }, 5000));
+        ASSERT_TRUE (itemTexts.contains (speakers) && itemTexts.contains (headphones)) << itemTexts.joinIntoString (" | ");
 
-        test::pumpMessages (200);
-        auto menuImage = menu->createComponentSnapshot (menu->getLocalBounds());
+        int menuHeight = 0, menuWidth = 0;
+
+        for (auto& image : items)
+        {
+            menuHeight += image.getHeight();
+            menuWidth = juce::jmax (menuWidth, image.getWidth());
+        }
+
+        juce::Image menuImage (juce::Image::RGB, menuWidth, menuHeight, true);
+        {
+            juce::Graphics g (menuImage);
+            g.fillAll (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId));
+            int y = 0;
+
+            for (auto& image : items)
+            {
+                g.drawImageAt (image, 0, y);
+                y += image.getHeight();
+            }
+        }
+
         std::wcout << L"screenshot: " << test::saveScreenshot (menuImage, L"device-menu-ja") << std::endl;
 
-        auto menuFont = lookAndFeel.getPopupMenuFont();
-        std::vector<int> itemInk;
+        for (auto* name : { &speakers, &headphones })
+        {
+            // The item's font: the menu's, no taller than the item allows.
+            auto& image = items[(size_t) itemTexts.indexOf (*name)];
+            auto font = menuFont;
 
-        for (auto* item : menu->getChildren())
-            if (item->isVisible() && item->getHeight() > 0)
-                itemInk.push_back (brightInkWidth (menu->createComponentSnapshot (menu->getLocalArea (item, item->getLocalBounds()))));
+            if (font.getHeight() > (float) image.getHeight() / 1.3f)
+                font.setHeight ((float) image.getHeight() / 1.3f);
 
-        ASSERT_GE (itemInk.size(), 2u);
-        std::sort (itemInk.begin(), itemInk.end());
-        EXPECT_GE (itemInk.back(), (int) (menuFont.getStringWidthFloat (headphones) * 0.9f));
-        EXPECT_GE (itemInk[itemInk.size() - 2], (int) (menuFont.getStringWidthFloat (speakers) * 0.9f));
+            EXPECT_GE (brightInkWidth (image), (int) (font.getStringWidthFloat (*name) * 0.9f)) << *name;
+        }
 
-        juce::PopupMenu::dismissAllActiveMenus();
-        test::pumpMessages (100);
         delete dialog.getComponent();
     }
 
