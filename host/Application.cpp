@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "HostLookAndFeel.h"
 #include "InstrumentLoader.h"
 #include "MainWindow.h"
 #include "SelfTest.h"
@@ -60,6 +61,8 @@ public:
     void initialise (const juce::String&) override
     {
         installTranslations();
+        lookAndFeel = std::make_unique<HostLookAndFeel> (chooseUserLanguage());
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
         setDefaultColours();
         formatManager.addFormat (new juce::VST3PluginFormat());
 
@@ -84,9 +87,11 @@ public:
     void shutdown() override
     {
         mainWindow = nullptr;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
 private:
+    std::unique_ptr<HostLookAndFeel> lookAndFeel;
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<Window> mainWindow;
 };

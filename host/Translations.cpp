@@ -469,6 +469,11 @@ juce::String translationsForLocale (const juce::String& localeName)
     return getTranslationText (chooseLanguage (localeName)).replace (productPlaceholder, productName);
 }
 
+juce::String chooseUserLanguage()
+{
+    return chooseLanguage (userDefaultLocaleName());
+}
+
 void installTranslations()
 {
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (translationsForLocale (userDefaultLocaleName()), false));

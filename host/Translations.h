@@ -27,6 +27,9 @@ juce::String chooseLanguage (const juce::String& localeName);
     the placeholder; empty when no language matches. */
 juce::String translationsForLocale (const juce::String& localeName);
 
+/** The language code that the user's default locale selects, or empty. */
+juce::String chooseUserLanguage();
+
 /** Installs the translations of the user's default locale as the toolkit's
     current ones (empty mappings when no language matches). */
 void installTranslations();

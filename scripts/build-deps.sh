@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows dependencies that Debian does not package for
-# MinGW-w64 (jsoncpp, GoogleTest, libpng, libjpeg) from Debian's source
+# MinGW-w64 (jsoncpp, GoogleTest, libpng, libjpeg, HarfBuzz, FriBiDi) from Debian's source
 # packages into a prefix. Nothing is vendored; a finished prefix is reused.
 #   usage: build-deps.sh PREFIX_DIR
 set -euo pipefail
@@ -9,14 +9,14 @@ prefix=$(realpath -m "${1:?prefix}")
 work="$prefix.work"
 root=$(cd "$(dirname "$0")/.." && pwd)
 toolchain="$root/cmake/mingw-w64.cmake"
-stamp="$prefix/.complete-v1"
+stamp="$prefix/.complete-v2"
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix"
 cd "$work"
-apt-get source -qq libjsoncpp libpng1.6 libjpeg-turbo >/dev/null 2>&1 \
-  || apt-get source -q libjsoncpp libpng1.6 libjpeg-turbo
+sources=(libjsoncpp libpng1.6 libjpeg-turbo harfbuzz fribidi)
+apt-get source -qq "${sources[@]}" >/dev/null 2>&1 || apt-get source -q "${sources[@]}"
 
 jobs=$(nproc)
 cmake_build() { # SRC BUILD ARGS...
@@ -52,6 +52,18 @@ if n != 1:
     sys.exit('jconfig.h: boolean typedef not found')
 open(p, 'w').write(s)
 PY
+
+# The host's text shaping: HarfBuzz with its own OpenType shaper and glyph
+# outlines only (the font bytes come from the system), FriBiDi for the
+# bidirectional order.
+cmake_build harfbuzz-*/ b-harfbuzz -DBUILD_SHARED_LIBS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+  -DHB_HAVE_FREETYPE=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_GRAPHITE2=OFF \
+  -DHB_HAVE_INTROSPECTION=OFF -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_GDI=OFF -DHB_HAVE_DIRECTWRITE=OFF
+
+(cd fribidi-*/ \
+  && ./configure -q --host=x86_64-w64-mingw32 --prefix="$prefix" --enable-static --disable-shared \
+       CC=x86_64-w64-mingw32-gcc-posix >/dev/null \
+  && make -C lib -j "$jobs" >/dev/null 2>&1 && make -C lib install >/dev/null)
 
 cd /
 rm -rf "$work"

@@ -52,8 +52,9 @@ stage "test windows"
 # Each Windows test program runs on a display and in a Wine prefix of its own
 # (one Xvfb and one wineserver each, the prefix a fresh copy of the build's), so
 # that no program's windows cover, take the focus from or show up in the screen
-# pixels read by another's. The host program is one group; everything else
-# (the arcade program, the replay and import checks) the other. The groups run
+# pixels read by another's. The host program is one group (its virtual-desktop
+# cases a second); everything else (the arcade program, the replay and import
+# checks) the last. The groups run
 # at once; each test is bounded by ctest's timeout.
 export root build jobs
 # ctest discovers the gtest cases of both programs when it starts: once here,
@@ -100,12 +101,18 @@ timeout 60 "$WINESERVER" -w || true # the prefix is copied next: let its server 
 kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || { echo "== listing the windows tests failed"; exit 1; }
 logs=$(mktemp -d)
-windows_group host -L host > "$logs/host.txt" 2>&1 & host_pid=$!
+# The host's virtual-desktop cases get a group of their own: once such a
+# desktop has run, Wine keeps its size as the screen's for the rest of the
+# wineserver's life, and the windows of later programs sit off the screen.
+desktops="InstalledProgramOnDesktop|InstalledProgramEditorArea"
+windows_group host -L host -E "$desktops" > "$logs/host.txt" 2>&1 & host_pid=$!
+windows_group host-desktops -L host -R "$desktops" > "$logs/host-desktops.txt" 2>&1 & desktops_pid=$!
 windows_group arcade -LE host > "$logs/arcade.txt" 2>&1 & arcade_pid=$!
 status=0
 wait "$host_pid" || status=1
+wait "$desktops_pid" || status=1
 wait "$arcade_pid" || status=1
-cat "$logs/host.txt" "$logs/arcade.txt"
+cat "$logs/host.txt" "$logs/host-desktops.txt" "$logs/arcade.txt"
 rm -rf "$logs"
 [ "$status" -eq 0 ] || { echo "== windows tests failed"; exit 1; }
 stage ""

@@ -19,7 +19,7 @@ pcm.!default {
 }
 ASOUND
 
-stamp=$WINEPREFIX/.nuvoma-prefix-v3
+stamp=$WINEPREFIX/.nuvoma-prefix-v4
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$WINEPREFIX"
@@ -27,35 +27,105 @@ mkdir -p "$WINEPREFIX"
 WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$WINE" wineboot -i >/dev/null 2>&1
 timeout 120 "$WINESERVER" -w
 
-# Debian's Wine does not find its own fonts. WenQuanYi Micro Hei gives the
-# Chinese, Japanese and Korean glyphs: Wine picks it for a font name it lacks
-# when the locale's character set needs them.
+# Debian's Wine does not find its own fonts: they are linked into the prefix.
+# Beyond them the prefix holds, under the Windows family names, free fonts
+# that cover what a stock Windows 10/11's fonts cover, and nothing that
+# would stand in for a family it lacks (no font chosen by locale).
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"
-for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf \
-         /usr/share/fonts/truetype/wqy/wqy-microhei.ttc; do
+for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf /usr/share/fonts/truetype/liberation/*.ttf; do
   [ -e "$f" ] && ln -sf "$f" "$fonts/"
 done
 
-# The games draw with "Segoe UI" and "Segoe UI Semibold", both at the regular
-# style, and need the arrows, the middle dot, the tick, the degree sign and
-# the superscript two, which Wine's own fonts lack. DejaVu Sans has them all;
-# for the semibold family its bold face is copied under a family name of its
-# own with a regular style, so that a regular request gets the heavier face.
-/usr/bin/python3 - /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$fonts/DejaVuSans-Semibold.ttf" <<'PY'
-import sys
-from fontTools.ttLib import TTFont
-font = TTFont(sys.argv[1])
-names = {1: "DejaVu Sans Semibold", 2: "Regular", 4: "DejaVu Sans Semibold", 6: "DejaVuSans-Semibold"}
-table = font["name"]
-table.names = [n for n in table.names if n.nameID not in (16, 17)]
-for n in table.names:
-    if n.nameID in names:
-        n.string = names[n.nameID]
-font["OS/2"].fsSelection = (font["OS/2"].fsSelection & ~0x21) | 0x40
-font["OS/2"].usWeightClass = 600
-font["head"].macStyle &= ~1
-font.save(sys.argv[2])
+# Renamed copies (family names in every language replaced), subset where the
+# Windows font covers less than the free one:
+#  - "Verdana": DejaVu Sans with Latin, Greek, Cyrillic and Vietnamese only;
+#  - "Segoe UI": DejaVu Sans (also Arabic, Hebrew); the games draw with it
+#    and need its arrows, middle dot, tick, degree sign and superscript two;
+#  - "Segoe UI Semibold": DejaVu Sans Bold under a family of its own with a
+#    regular style, so that a regular request gets the heavier face;
+#  - "Yu Gothic UI", "Microsoft YaHei UI", "Microsoft JhengHei UI": WenQuanYi
+#    Micro Hei without Hangul, each the second face of a collection as on
+#    Windows; "Malgun Gothic": WenQuanYi Micro Hei;
+#  - "Nirmala UI": Noto Sans Devanagari; "Leelawadee UI": Noto Sans Thai.
+/usr/bin/python3 - "$fonts" <<'PY'
+import os, sys, tempfile
+import logging
+from fontTools import subset
+from fontTools.ttLib import TTCollection, TTFont
+
+logging.getLogger("fontTools.subset").setLevel(logging.ERROR)
+fonts = sys.argv[1]
+dejavu = "/usr/share/fonts/truetype/dejavu/"
+noto = "/usr/share/fonts/truetype/noto/"
+wqy = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+def renamed(font, family, weight=None):
+    table = font["name"]
+    table.names = [n for n in table.names if n.nameID not in (16, 17, 21, 22)]
+    for n in table.names:
+        if n.nameID in (1, 4):
+            n.string = family
+        elif n.nameID == 2:
+            n.string = "Regular"
+        elif n.nameID == 6:
+            n.string = family.replace(" ", "")
+    if weight is not None:
+        font["OS/2"].fsSelection = (font["OS/2"].fsSelection & ~0x21) | 0x40
+        font["OS/2"].usWeightClass = weight
+        font["head"].macStyle &= ~1
+    return font
+
+def subsetted(path, keep=None, drop=None):
+    """A copy of the font's first face holding only the kept characters."""
+    font = TTFont(path, fontNumber=0)
+    chars = set(font.getBestCmap())
+    if keep:
+        chars = {c for c in chars if any(a <= c <= b for a, b in keep)}
+    if drop:
+        chars = {c for c in chars if not any(a <= c <= b for a, b in drop)}
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.name_legacy = True
+    options.notdef_outline = True
+    options.glyph_names = True
+    options.legacy_kern = True
+    options.hinting = True
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=chars)
+    subsetter.subset(font)
+    out = tempfile.NamedTemporaryFile(suffix=".ttf", delete=False).name
+    font.save(out)
+    return out
+
+def save(font, name):
+    font.save(os.path.join(fonts, name))
+
+def collection(path, families, name):
+    ttc = TTCollection()
+    ttc.fonts = [renamed(TTFont(path, fontNumber=0), f) for f in families]
+    ttc.save(os.path.join(fonts, name), shareTables=True)
+
+latin = [(0x0000, 0x024f), (0x0250, 0x02ff), (0x0300, 0x036f), (0x0370, 0x03ff), (0x0400, 0x052f),
+         (0x1e00, 0x1eff), (0x2000, 0x206f), (0x20a0, 0x20cf), (0x2100, 0x214f), (0x2190, 0x21ff),
+         (0x2200, 0x22ff), (0xfb00, 0xfb06), (0xfffd, 0xfffd)]
+verdana = subsetted(dejavu + "DejaVuSans.ttf", keep=latin)
+save(renamed(TTFont(verdana), "Verdana"), "verdana.ttf")
+save(renamed(TTFont(dejavu + "DejaVuSans.ttf"), "Segoe UI"), "segoeui.ttf")
+save(renamed(TTFont(dejavu + "DejaVuSans-Bold.ttf"), "Segoe UI Semibold", weight=600), "seguisb.ttf")
+
+hangul = [(0x1100, 0x11ff), (0x3130, 0x318f), (0xa960, 0xa97f), (0xac00, 0xd7ff)]
+cjk = subsetted(wqy, drop=hangul)
+collection(cjk, ["Yu Gothic Medium", "Yu Gothic UI"], "YuGothM.ttc")
+collection(cjk, ["Microsoft YaHei", "Microsoft YaHei UI"], "msyh.ttc")
+collection(cjk, ["Microsoft JhengHei", "Microsoft JhengHei UI"], "msjh.ttc")
+save(renamed(TTFont(wqy, fontNumber=0), "Malgun Gothic"), "malgun.ttf")
+save(renamed(TTFont(noto + "NotoSansDevanagari-Regular.ttf"), "Nirmala UI"), "Nirmala.ttf")
+save(renamed(TTFont(noto + "NotoSansThai-Regular.ttf"), "Leelawadee UI"), "LeelawUI.ttf")
+for f in (verdana, cjk):
+    os.unlink(f)
 PY
 
 reg=$(mktemp --suffix=.reg)
@@ -69,8 +139,6 @@ Windows Registry Editor Version 5.00
 "ShowCrashDialog"=dword:00000000
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Segoe UI"="DejaVu Sans"
-"Segoe UI Semibold"="DejaVu Sans Semibold"
 "Tahoma"="DejaVu Sans"
 "Arial"="Liberation Sans"
 "Consolas"="DejaVu Sans Mono"

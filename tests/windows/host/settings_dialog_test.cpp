@@ -531,7 +531,7 @@ namespace
     const LanguageCase languageCases[] {
         { "German",             L"de_DE.UTF-8", false, 350 },
         { "Japanese",           L"ja_JP.UTF-8", false, 350 },
-        { "Arabic",             L"ar_EG.UTF-8", false, 330 },
+        { "Arabic",             L"ar_EG.UTF-8", false, 300 },
         { "Greek",              L"el_GR.UTF-8", true,  330 },
         { "ChineseSimplified",  L"zh_CN.UTF-8", false, 220 },
         { "ChineseTraditional", L"zh_TW.UTF-8", false, 220 },

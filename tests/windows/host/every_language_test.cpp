@@ -1,0 +1,139 @@
+// The real Nuvoma2.exe in each of the 25 languages, on the test prefix's
+// stock-Windows fonts: started alone in a Unix locale of the language, its
+// not-found window draws the whole translated message (ink as wide as the
+// text path's layout of it) and its "Audio / MIDI" dialog opens. Screenshots
+// of both are kept in the build's captures/host folder
+// (not-found-window-<code>.png, settings-dialog-<code>.png).
+
+#include "HostLookAndFeel.h"
+#include "LocaleSupport.h"
+#include "TextShaping.h"
+#include "Translations.h"
+#include "WindowSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace
+{
+    const juce::Colour background { 0xff1a1b1b };
+
+    struct ProgramLanguage
+    {
+        const char* code;
+        const wchar_t* unixLocale;
+    };
+
+    const ProgramLanguage programLanguages[] {
+        { "en", L"en_US.UTF-8" }, { "pl", L"pl_PL.UTF-8" }, { "de", L"de_DE.UTF-8" }, { "es", L"es_ES.UTF-8" },
+        { "fr", L"fr_FR.UTF-8" }, { "it", L"it_IT.UTF-8" }, { "pt", L"pt_BR.UTF-8" }, { "id", L"id_ID.UTF-8" },
+        { "ja", L"ja_JP.UTF-8" }, { "ko", L"ko_KR.UTF-8" }, { "zh-Hans", L"zh_CN.UTF-8" }, { "zh-Hant", L"zh_TW.UTF-8" },
+        { "hi", L"hi_IN.UTF-8" }, { "ar", L"ar_EG.UTF-8" }, { "ru", L"ru_RU.UTF-8" }, { "uk", L"uk_UA.UTF-8" },
+        { "tr", L"tr_TR.UTF-8" }, { "cs", L"cs_CZ.UTF-8" }, { "sk", L"sk_SK.UTF-8" }, { "nl", L"nl_NL.UTF-8" },
+        { "ro", L"ro_RO.UTF-8" }, { "hu", L"hu_HU.UTF-8" }, { "sv", L"sv_SE.UTF-8" }, { "th", L"th_TH.UTF-8" },
+        { "vi", L"vi_VN.UTF-8" },
+    };
+
+    /** The horizontal extent of the pixels in an area that differ from the background. */
+    int inkWidth (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int left = -1, right = -1;
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                if (test::fractionOfColour (image, { x, y, 1, 1 }, background, 24) == 0.0)
+                {
+                    if (left < 0)
+                        left = x;
+
+                    right = x;
+                    break;
+                }
+
+        return left < 0 ? 0 : right - left + 1;
+    }
+
+    std::vector<HWND> dialogsOf (DWORD processId)
+    {
+        struct Search { DWORD processId; std::vector<HWND> found; } search { processId, {} };
+
+        EnumWindows ([] (HWND window, LPARAM context) -> BOOL
+        {
+            auto& s = *reinterpret_cast<Search*> (context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId (window, &owner);
+            wchar_t title[64] = {};
+            GetWindowTextW (window, title, 63);
+
+            if (owner == s.processId && IsWindowVisible (window) && std::wstring (title) == L"Nuvoma2 \u00b7 Audio / MIDI")
+                s.found.push_back (window);
+
+            return TRUE;
+        }, reinterpret_cast<LPARAM> (&search));
+
+        return search.found;
+    }
+
+    class InstalledProgramInEveryLanguage : public testing::TestWithParam<ProgramLanguage>
+    {
+    protected:
+        void SetUp() override      { test::removeInstallations(); test::clearSettings(); }
+        void TearDown() override   { test::clearSettings(); }
+    };
+}
+
+TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensTheDialog)
+{
+    const auto& language = GetParam();
+    const auto code = test::widen (language.code);
+
+    // The message as the text path lays it out, in the label's font (15 pixels).
+    auto message = juce::LocalisedStrings (translationsForLocale (language.code), false)
+                       .translate ("Nuvoma2 VST3 could not be found. Reinstall Nuvoma2.");
+    TextShaper::getInstance().setUiLanguage (language.code);
+    auto expectedWidth = TextShaper::getInstance().shape (message, "Verdana", "Regular").width * 15.0f;
+    TextShaper::getInstance().setUiLanguage ({});
+    ASSERT_GT (expectedWidth, 200.0f);
+    ASSERT_LT (expectedWidth, 690.0f);
+
+    auto copy = test::makeProgramCopy (L"every-language-" + code, L"");
+    test::RunningProgram program (test::startInLocale (copy.exe, copy.folder, language.unixLocale));
+    ASSERT_NE (program.waitForWindow(), nullptr);
+
+    auto image = test::capturePainted (program.window(), background);
+    ASSERT_FALSE (image.isNull());
+    std::wcout << L"screenshot: " << test::saveScreenshot (image, L"not-found-window-" + code) << std::endl;
+    ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 720, 440));
+
+    // Every glyph drawn: the ink spans the laid-out width (less the side bearings).
+    auto ink = inkWidth (image, { 10, 10, 700, 44 });
+    EXPECT_GE (ink, (int) (expectedWidth * 0.9f)) << "laid out " << expectedWidth;
+    EXPECT_LE (ink, (int) (expectedWidth + 4.0f)) << "laid out " << expectedWidth;
+
+    // The dialog, with the selector's texts in the language.
+    auto size = program.clientSize();
+    program.click ({ size.cx - 88, size.cy - 44 });
+    DWORD processId = 0;
+    GetWindowThreadProcessId (program.window(), &processId);
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialogsOf (processId).size() == 1; }));
+    auto dialog = dialogsOf (processId).front();
+
+    auto dialogImage = test::capturePainted (dialog, background);
+    ASSERT_FALSE (dialogImage.isNull());
+    std::wcout << L"screenshot: " << test::saveScreenshot (dialogImage, L"settings-dialog-" + code) << std::endl;
+
+    // The label column left of the selector's first box carries its label.
+    EXPECT_GT (inkWidth (dialogImage, { 0, 0, 200, 40 }), 20);
+
+    PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
+    EXPECT_TRUE (test::pumpUntil ([&] { return dialogsOf (processId).empty(); }));
+
+    auto result = program.close();
+    EXPECT_FALSE (result.timedOut);
+    EXPECT_EQ (result.exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Nuvoma2, InstalledProgramInEveryLanguage, testing::ValuesIn (programLanguages),
+                          [] (const auto& info) { return juce::String (info.param.code).replace ("-", "").toStdString(); });
