@@ -272,6 +272,27 @@ namespace test
         return result;
     }
 
+    std::vector<HWND> settingsDialogsOf (DWORD processId)
+    {
+        struct Search { DWORD processId; std::vector<HWND> found; } search { processId, {} };
+
+        EnumWindows ([] (HWND window, LPARAM context) -> BOOL
+        {
+            auto& s = *reinterpret_cast<Search*> (context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId (window, &owner);
+            wchar_t title[64] = {};
+            GetWindowTextW (window, title, 63);
+
+            if (owner == s.processId && IsWindowVisible (window) && std::wstring (title) == L"Nuvoma2 \u00b7 Audio / MIDI")
+                s.found.push_back (window);
+
+            return TRUE;
+        }, reinterpret_cast<LPARAM> (&search));
+
+        return search.found;
+    }
+
     void moveToBottomRight (HWND window)
     {
         RECT r {};

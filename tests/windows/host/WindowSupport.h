@@ -92,6 +92,9 @@ namespace test
     /** Moves a top-level window to the screen's bottom-right corner. */
     void moveToBottomRight (HWND window);
 
+    /** The visible "Audio / MIDI" dialog windows that a process shows. */
+    std::vector<HWND> settingsDialogsOf (DWORD processId);
+
     /** Places the cursor over a point of a window's client area. Wine checks
         the real cursor when the toolkit asks to be told that the mouse left,
         so a posted click is only taken where the cursor is. */

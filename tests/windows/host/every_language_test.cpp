@@ -54,27 +54,6 @@ namespace
         return left < 0 ? 0 : right - left + 1;
     }
 
-    std::vector<HWND> dialogsOf (DWORD processId)
-    {
-        struct Search { DWORD processId; std::vector<HWND> found; } search { processId, {} };
-
-        EnumWindows ([] (HWND window, LPARAM context) -> BOOL
-        {
-            auto& s = *reinterpret_cast<Search*> (context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId (window, &owner);
-            wchar_t title[64] = {};
-            GetWindowTextW (window, title, 63);
-
-            if (owner == s.processId && IsWindowVisible (window) && std::wstring (title) == L"Nuvoma2 \u00b7 Audio / MIDI")
-                s.found.push_back (window);
-
-            return TRUE;
-        }, reinterpret_cast<LPARAM> (&search));
-
-        return search.found;
-    }
-
     class InstalledProgramInEveryLanguage : public testing::TestWithParam<ProgramLanguage>
     {
     protected:
@@ -116,8 +95,8 @@ TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensThe
     program.click ({ size.cx - 88, size.cy - 44 });
     DWORD processId = 0;
     GetWindowThreadProcessId (program.window(), &processId);
-    ASSERT_TRUE (test::pumpUntil ([&] { return dialogsOf (processId).size() == 1; }));
-    auto dialog = dialogsOf (processId).front();
+    ASSERT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).size() == 1; }));
+    auto dialog = test::settingsDialogsOf (processId).front();
 
     auto dialogImage = test::capturePainted (dialog, background);
     ASSERT_FALSE (dialogImage.isNull());
@@ -128,7 +107,7 @@ TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensThe
 
     PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
-    EXPECT_TRUE (test::pumpUntil ([&] { return dialogsOf (processId).empty(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).empty(); }));
 
     auto result = program.close();
     EXPECT_FALSE (result.timedOut);

@@ -348,28 +348,6 @@ TEST_F (InstalledSettingsDialog, TheSelectorShowsItsLabelsInTheInstalledLanguage
 
 namespace
 {
-    /** The dialog windows that a process shows. */
-    std::vector<HWND> dialogsOf (DWORD processId)
-    {
-        struct Search { DWORD processId; std::vector<HWND> found; } search { processId, {} };
-
-        EnumWindows ([] (HWND window, LPARAM context) -> BOOL
-        {
-            auto& s = *reinterpret_cast<Search*> (context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId (window, &owner);
-            wchar_t title[64] = {};
-            GetWindowTextW (window, title, 63);
-
-            if (owner == s.processId && IsWindowVisible (window) && std::wstring (title) == L"Nuvoma2 \u00b7 Audio / MIDI")
-                s.found.push_back (window);
-
-            return TRUE;
-        }, reinterpret_cast<LPARAM> (&search));
-
-        return search.found;
-    }
-
     /** Waits until a condition holds, at most timeoutMs, checking every 50 ms. */
     bool waitUntil (const std::function<bool()>& condition, DWORD timeoutMs = 10000)
     {
@@ -487,10 +465,10 @@ namespace
         {
             program.click (settingsButton (program));
 
-            if (! waitUntil ([&] { return dialogsOf (processOf (program)).size() == 1; }))
+            if (! waitUntil ([&] { return test::settingsDialogsOf (processOf (program)).size() == 1; }))
                 return nullptr;
 
-            return dialogsOf (processOf (program)).front();
+            return test::settingsDialogsOf (processOf (program)).front();
         }
 
         /** Clicks the tempo's increment button: the row sits 36 pixels above
@@ -626,7 +604,7 @@ TEST_P (InstalledProgramDialog, OpensOnceChangesTheTempoClosesWithEscapeAndSaves
     PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
     EXPECT_TRUE (waitUntil ([&] { return ! IsWindow (dialog) || ! IsWindowVisible (dialog); }));
-    EXPECT_TRUE (dialogsOf (processId).empty());
+    EXPECT_TRUE (test::settingsDialogsOf (processId).empty());
 
     auto result = program.close();
     EXPECT_FALSE (result.timedOut) << result.description;
