@@ -34,6 +34,7 @@ struct WorldCase {
     const char* name;
     HttpResponse reply;
     const char* text;
+    std::size_t entries = 0; // the list that a good reply gives
 };
 
 TEST(OnlineWorld, EveryReplyRuleEndsTheFetchWithItsMessage)
@@ -44,29 +45,48 @@ TEST(OnlineWorld, EveryReplyRuleEndsTheFetchWithItsMessage)
     std::string over = ok;
     over.insert(1, 16385 - ok.size(), ' ');
     const std::string entry = R"({"nick":"Ann","date":"2026-01-02","score":5,"level":1,"seconds":3})";
-    std::string eleven;
-    for (int i = 0; i < 11; ++i)
-        eleven += (i ? "," : "") + entry;
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += (i ? "," : "") + entry;
+    const std::string eleven = ten + "," + entry;
 
     const WorldCase cases[] = {
         {"status 429", {429, ok}, "Online limit reached. Try again later."},
         {"status 500", {500, ok}, "Online ranking unavailable. Your local result is kept."},
         {"status 301", {301, ok}, "Online ranking unavailable. Your local result is kept."},
+        {"status 201", {201, ok}, "Online ranking unavailable. Your local result is kept."},
+        {"status 204", {204, ""}, "Online ranking unavailable. Your local result is kept."},
         {"no response", {0, ""}, "Online ranking unavailable. Your local result is kept."},
         {"body of 16385 bytes", {200, over}, "The online service returned an invalid response."},
         {"body of 16384 bytes", {200, exact}, "The first place awaits you."},
         {"other game", {200, withGame("nuvoma2-lander", ",\"protocol\":1")}, "The online service returned an invalid response."},
         {"game a number", {200, R"({"game":5,"protocol":1})"}, "The online service returned an invalid response."},
+        {"game with a byte more", {200, withGame("nuvoma-memory2", ",\"protocol\":1")},
+         "The online service returned an invalid response."},
+        {"game a prefix of the identifier", {200, withGame("nuvoma-mem", ",\"protocol\":1")},
+         "The online service returned an invalid response."},
+        {"game in capitals", {200, withGame("NUVOMA-MEMORY", ",\"protocol\":1")},
+         "The online service returned an invalid response."},
+        {"game an array", {200, R"({"game":["nuvoma-memory"],"protocol":1})"},
+         "The online service returned an invalid response."},
         {"game missing", {200, R"({"protocol":1})"}, "The online service returned an invalid response."},
         {"root an array", {200, R"([{"game":"nuvoma-memory"}])"}, "The online service returned an invalid response."},
         {"single quotes", {200, R"({'game':'nuvoma-memory','protocol':1})"}, "The online service returned an invalid response."},
         {"cut short", {200, ok.substr(0, ok.size() - 1)}, "The online service returned an invalid response."},
         {"not JSON", {200, "<html>"}, "The online service returned an invalid response."},
+        {"a comment", {200, "{\"game\":\"nuvoma-memory\", /* note */ \"protocol\":1}"},
+         "The online service returned an invalid response."},
+        {"a line comment", {200, "{\"game\":\"nuvoma-memory\", // note\n\"protocol\":1}"},
+         "The online service returned an invalid response."},
         {"too deep", {200, "{\"game\":\"nuvoma-memory\",\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}"},
          "The online service returned an invalid response."},
         {"scores missing", {200, withGame("nuvoma-memory", ",\"protocol\":1")}, "The first place awaits you."},
         {"scores null", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":null")}, "The first place awaits you."},
+        {"ten entries", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":[" + ten + "]")},
+         "Verified online results", 10},
         {"eleven entries", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":[" + eleven + "]")},
+         "The online scoreboard format is not supported."},
+        {"scores a string", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":\"\"")},
          "The online scoreboard format is not supported."},
         {"scores an object", {200, withGame("nuvoma-memory", ",\"protocol\":1,\"scores\":{}")},
          "The online scoreboard format is not supported."},
@@ -75,6 +95,12 @@ TEST(OnlineWorld, EveryReplyRuleEndsTheFetchWithItsMessage)
         {"protocol 1.0", {200, withGame("nuvoma-memory", ",\"protocol\":1.0,\"scores\":[]")},
          "The online scoreboard format is not supported."},
         {"protocol missing", {200, withGame("nuvoma-memory", ",\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+        {"protocol 0", {200, withGame("nuvoma-memory", ",\"protocol\":0,\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+        {"protocol a string", {200, withGame("nuvoma-memory", ",\"protocol\":\"1\",\"scores\":[]")},
+         "The online scoreboard format is not supported."},
+        {"protocol true", {200, withGame("nuvoma-memory", ",\"protocol\":true,\"scores\":[]")},
          "The online scoreboard format is not supported."},
     };
     for (const WorldCase& c : cases) {
@@ -91,9 +117,10 @@ TEST(OnlineWorld, EveryReplyRuleEndsTheFetchWithItsMessage)
         EXPECT_EQ(seen[0].body, "");
         EXPECT_EQ(status.worldText, c.text);
         EXPECT_FALSE(status.loadingWorld);
-        const bool failed = std::string(c.text) != "The first place awaits you.";
+        const bool failed = std::string(c.text) != "The first place awaits you." &&
+                            std::string(c.text) != "Verified online results";
         EXPECT_EQ(status.statusText, failed ? c.text : "");
-        EXPECT_TRUE(status.world.empty());
+        EXPECT_EQ(status.world.size(), c.entries);
     }
 }
 
@@ -121,6 +148,19 @@ TEST(OnlineWorld, EntriesFollowTheirRulesAndABadOneKeepsThePreviousList)
         {"nick of 129 bytes", entry(std::string(129, 'a'), "2026-01-02", "5", "1", "3"), false},
         {"date of 9 bytes", entry("Ann", "2026-01-0", "5", "1", "3"), false},
         {"seconds a string", entry("Ann", "2026-01-02", "5", "1", "\"3\""), false},
+        {"seconds -1", entry("Ann", "2026-01-02", "5", "1", "-1"), false},
+        {"seconds 3.0", entry("Ann", "2026-01-02", "5", "1", "3.0"), false},
+        {"level 0", entry("Ann", "2026-01-02", "5", "0", "3"), false},
+        {"level 1.0", entry("Ann", "2026-01-02", "5", "1.0", "3"), false},
+        {"level 1e0", entry("Ann", "2026-01-02", "5", "1e0", "3"), false},
+        {"score -5", entry("Ann", "2026-01-02", "-5", "1", "3"), false},
+        {"score 4294967301", entry("Ann", "2026-01-02", "4294967301", "1", "3"), false},
+        {"date of 11 bytes", entry("Ann", "2026-01-02x", "5", "1", "3"), false},
+        {"date of 10 bytes in any form", entry("Ann", "02/01/2026", "5", "1", "3"), true},
+        {"date a number", R"({"nick":"Ann","date":2026010200,"score":5,"level":1,"seconds":3})", false},
+        {"nick a number", R"({"nick":5,"date":"2026-01-02","score":5,"level":1,"seconds":3})", false},
+        {"an array element", "[]", false},
+        {"a string element", "\"Ann\"", false},
         {"null element", "null", false},
         {"nick missing", R"({"date":"2026-01-02","score":5,"level":1,"seconds":3})", false},
     };
@@ -319,6 +359,37 @@ std::function<std::string(std::string)> replaceText(const std::string& from, con
     };
 }
 
+// Replaces the value of a member written as a number, boolean, null or string
+// without escapes (the first member of that name, nested ones included);
+// `to` gets the value's text. An empty result removes the member.
+std::function<std::string(std::string)> replaceMember(const std::string& name,
+                                                      std::function<std::string(const std::string&)> to)
+{
+    return [name, to](std::string body) {
+        const std::string key = "\"" + name + "\":";
+        const std::size_t at = body.find(key);
+        if (at == std::string::npos)
+            return body;
+        const std::size_t from = at + key.size();
+        const std::size_t end = body[from] == '"' ? body.find('"', from + 1) + 1 : body.find_first_of(",}", from);
+        const std::string value = to(body.substr(from, end - from));
+        if (!value.empty())
+            return body.replace(from, end - from, value);
+        return body.erase(body[end] == '}' ? at - 1 : at, end - at + 1); // with one comma
+    };
+}
+
+std::function<std::string(std::string)> setMember(const std::string& name, const std::string& value)
+{
+    return replaceMember(name, [value](const std::string&) { return value; });
+}
+
+// The number plus delta, as an integer.
+std::function<std::string(std::string)> addToMember(const std::string& name, long long delta)
+{
+    return replaceMember(name, [delta](const std::string& v) { return std::to_string(std::stoll(v) + delta); });
+}
+
 std::function<std::string(std::string)> replaceTicket(const std::string& ticket)
 {
     return [ticket](std::string body) {
@@ -343,6 +414,30 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
          "The online service returned an invalid response."},
         {"protocol 2", "/v1/start", replaceText("\"protocol\":1", "\"protocol\":2"), 200,
          "The online service needs an application update."},
+        {"protocol 1.0", "/v1/start", setMember("protocol", "1.0"), 200, "The online service needs an application update."},
+        {"protocol a string", "/v1/start", setMember("protocol", "\"1\""), 200,
+         "The online service needs an application update."},
+        {"protocol missing", "/v1/start", setMember("protocol", ""), 200, "The online service needs an application update."},
+        {"chunkFrames 1921", "/v1/start", setMember("chunkFrames", "1921"), 200,
+         "The online service needs an application update."},
+        {"chunkFrames 960", "/v1/start", setMember("chunkFrames", "960"), 200,
+         "The online service needs an application update."},
+        {"framesPerSecond 60.0", "/v1/start", setMember("framesPerSecond", "60.0"), 200,
+         "The online service needs an application update."},
+        {"framesPerSecond 61", "/v1/start", setMember("framesPerSecond", "61"), 200,
+         "The online service needs an application update."},
+        {"maxFrames 216001", "/v1/start", setMember("maxFrames", "216001"), 200,
+         "The online service needs an application update."},
+        {"maxFrames 215999", "/v1/start", setMember("maxFrames", "215999"), 200,
+         "The online service needs an application update."},
+        {"maxFrames 2.16e5", "/v1/start", setMember("maxFrames", "2.16e5"), 200,
+         "The online service needs an application update."},
+        {"seed 55.0", "/v1/start", setMember("seed", "55.0"), 200, "The online service needs an application update."},
+        {"seed 2^32 + 55", "/v1/start", setMember("seed", "4294967351"), 200,
+         "The online service needs an application update."},
+        {"seed 55 - 2^32", "/v1/start", setMember("seed", "-4294967241"), 200,
+         "The online service needs an application update."},
+        {"seed missing", "/v1/start", setMember("seed", ""), 200, "The online service needs an application update."},
         {"chunkFrames 1920.0", "/v1/start", replaceText("1920", "1920.0"), 200,
          "The online service needs an application update."},
         {"framesPerSecond 30", "/v1/start", replaceText("\"framesPerSecond\":60", "\"framesPerSecond\":30"), 200,
@@ -356,9 +451,21 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
         {"start ticket of 99 bytes", "/v1/start", replaceTicket(std::string(99, 'a')), 200, "The online ticket is invalid."},
         {"start ticket of 8193 bytes", "/v1/start", replaceTicket(std::string(8193, 'a')), 200, "The online ticket is invalid."},
         {"ticket with /", "/v1/start", replaceTicket(std::string(100, 'a') + "/"), 200, "The online ticket is invalid."},
+        {"start ticket missing", "/v1/start", setMember("ticket", ""), 200, "The online ticket is invalid."},
+        {"start ticket of 100 bytes, every kind of byte", "/v1/start",
+         replaceTicket("AZaz09-._" + std::string(91, 'q')), 200, "Published as Ann"},
+        {"ticket with a space", "/v1/start", replaceTicket(std::string(100, 'a') + " "), 200,
+         "The online ticket is invalid."},
+        {"ticket with a byte above 127", "/v1/start", replaceTicket(std::string(100, 'a') + "\xC3\xA9"), 200,
+         "The online ticket is invalid."},
         {"ticket with +", "/v1/checkpoint", replaceTicket(std::string(100, 'a') + "+"), 200, "The online ticket is invalid."},
         {"ticket with =", "/v1/checkpoint", replaceTicket(std::string(100, 'a') + "="), 200, "The online ticket is invalid."},
         {"ticket a number", "/v1/checkpoint", replaceText("\"ticket\":\"", "\"ticket\":5,\"x\":\""), 200,
+         "The online ticket is invalid."},
+        {"checkpoint ticket missing", "/v1/checkpoint", setMember("ticket", ""), 200, "The online ticket is invalid."},
+        {"checkpoint ticket of 8192 bytes", "/v1/checkpoint", replaceTicket(std::string(8192, '_')), 200,
+         "Published as Ann"},
+        {"checkpoint ticket of 8193 bytes", "/v1/checkpoint", replaceTicket(std::string(8193, '.')), 200,
          "The online ticket is invalid."},
         {"frames off by one", "/v1/checkpoint", replaceText("\"frames\":", "\"frames\":1"), 200,
          "The recorded game did not match the server result."},
@@ -370,14 +477,68 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
          "The recorded game did not match the server result."},
         {"terminal 1", "/v1/checkpoint", replaceText("\"terminal\":true", "\"terminal\":1"), 200,
          "The recorded game did not match the server result."},
+        {"frames one less", "/v1/checkpoint", addToMember("frames", -1), 200,
+         "The recorded game did not match the server result."},
+        {"frames plus 2^32", "/v1/checkpoint", addToMember("frames", 4294967296LL), 200,
+         "The recorded game did not match the server result."},
+        {"frames a fraction", "/v1/checkpoint", replaceMember("frames", [](const std::string& v) { return v + ".0"; }),
+         200, "The recorded game did not match the server result."},
+        {"frames a string", "/v1/checkpoint", replaceMember("frames", [](const std::string& v) { return '"' + v + '"'; }),
+         200, "The recorded game did not match the server result."},
+        {"frames missing", "/v1/checkpoint", setMember("frames", ""), 200,
+         "The recorded game did not match the server result."},
+        {"score one more", "/v1/checkpoint", addToMember("score", 1), 200,
+         "The recorded game did not match the server result."},
+        {"score a fraction", "/v1/checkpoint", replaceMember("score", [](const std::string& v) { return v + ".0"; }),
+         200, "The recorded game did not match the server result."},
+        {"score a string", "/v1/checkpoint", replaceMember("score", [](const std::string& v) { return '"' + v + '"'; }),
+         200, "The recorded game did not match the server result."},
+        {"score missing", "/v1/checkpoint", setMember("score", ""), 200,
+         "The recorded game did not match the server result."},
+        {"level 0", "/v1/checkpoint", setMember("level", "0"), 200, "The recorded game did not match the server result."},
+        {"level 1.0", "/v1/checkpoint", setMember("level", "1.0"), 200,
+         "The recorded game did not match the server result."},
+        {"level a string", "/v1/checkpoint", setMember("level", "\"1\""), 200,
+         "The recorded game did not match the server result."},
+        {"level missing", "/v1/checkpoint", setMember("level", ""), 200,
+         "The recorded game did not match the server result."},
+        {"terminal true before the end", "/v1/checkpoint", replaceText("\"terminal\":false", "\"terminal\":true"), 200,
+         "The recorded game did not match the server result."},
+        {"terminal a string", "/v1/checkpoint", setMember("terminal", "\"false\""), 200,
+         "The recorded game did not match the server result."},
+        {"terminal 0", "/v1/checkpoint", setMember("terminal", "0"), 200,
+         "The recorded game did not match the server result."},
+        {"terminal missing", "/v1/checkpoint", setMember("terminal", ""), 200,
+         "The recorded game did not match the server result."},
         {"ok false", "/v1/finish", replaceText("\"ok\":true", "\"ok\":false"), 200, "Could not confirm the published score."},
         {"ok 1", "/v1/finish", replaceText("\"ok\":true", "\"ok\":1"), 200, "Could not confirm the published score."},
+        {"ok a string", "/v1/finish", setMember("ok", "\"true\""), 200, "Could not confirm the published score."},
+        {"ok missing", "/v1/finish", setMember("ok", ""), 200, "Could not confirm the published score."},
         {"entry of another level", "/v1/finish", replaceText("\"level\":1", "\"level\":2"), 200,
          "Could not confirm the published score."},
         {"entry of another score", "/v1/finish", replaceText("\"score\":", "\"score\":1"), 200,
          "Could not confirm the published score."},
         {"entry without date", "/v1/finish", replaceText("\"date\":\"2026-12-26\",", ""), 200,
          "The online scoreboard is invalid."},
+        {"entry score one less", "/v1/finish", addToMember("score", -1), 200, "Could not confirm the published score."},
+        {"entry level 0", "/v1/finish", setMember("level", "0"), 200, "The online scoreboard is invalid."},
+        {"entry score a fraction", "/v1/finish", replaceMember("score", [](const std::string& v) { return v + ".0"; }),
+         200, "The online scoreboard is invalid."},
+        {"entry seconds 3601", "/v1/finish", setMember("seconds", "3601"), 200, "The online scoreboard is invalid."},
+        {"entry nick of 129 bytes", "/v1/finish", setMember("nick", '"' + std::string(129, 'a') + '"'), 200,
+         "The online scoreboard is invalid."},
+        {"entry null", "/v1/finish", replaceText("\"entry\":{", "\"entry\":null,\"x\":{"), 200,
+         "The online scoreboard is invalid."},
+        {"entry an array", "/v1/finish", replaceText("\"entry\":{", "\"entry\":[],\"x\":{"), 200,
+         "The online scoreboard is invalid."},
+        {"entry missing", "/v1/finish", replaceText("\"entry\":{", "\"x\":{"), 200, "The online scoreboard is invalid."},
+        {"entry nick as the service cleaned it", "/v1/finish", setMember("nick", "\" *Bo! \""), 200,
+         "Published as Bo"},
+        {"checkpoint game missing", "/v1/checkpoint", setMember("game", ""), 200,
+         "The online service returned an invalid response."},
+        {"finish other game", "/v1/finish", replaceText("nuvoma-memory", "nuvoma2-lander"), 200,
+         "The online service returned an invalid response."},
+        {"finish status 201", "/v1/finish", same, 201, "Online ranking unavailable. Your local result is kept."},
     };
     for (const BendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,12 +550,14 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
             return reply;
         };
         GameOnline online(0, service.hook());
-        const GameRun run = finishedRun(55);
+        // Two checkpoints: the first not terminal (score 0), the second terminal.
+        const GameRun run = memoryRun(55, {600, 600, 600, 600});
         ASSERT_TRUE(online.share(run, "Ann"));
         const OnlineStatus status = waitIdle(online);
         EXPECT_EQ(status.statusText, c.text);
-        EXPECT_FALSE(status.shared);
-        EXPECT_FALSE(online.isShared(run));
+        const bool published = std::string(c.text).rfind("Published as ", 0) == 0;
+        EXPECT_EQ(status.shared, published);
+        EXPECT_EQ(online.isShared(run), published);
     }
 }
 
@@ -730,6 +893,44 @@ TEST(OnlineRequestBytes, StartCheckpointAndFinishBodiesAreExact)
     EXPECT_EQ(requests[3].body, "");
 }
 
+TEST(OnlineRequestBytes, EachCheckpointClaimsTheReplayAfterItsChunkAndCarriesTheLatestTicket)
+{
+    // Level 1 played out for 1800 frames, then level 1 and level 2 cleared:
+    // the first chunk ends in level 1 with score 0, the second in level 2.
+    GameRun run(GameRun::memoryGame, 808);
+    append(run, command::start, 0);
+    for (int i = 0; i < 3; ++i) {
+        append(run, command::advance, 600);
+        append(run, command::retry, 0);
+    }
+    const std::size_t firstChunk = run.inputLog.size();
+    append(run, command::advance, 200);
+    clearBoard(run);
+    const std::int32_t levelOneScore = run.runScore();
+    append(run, command::nextLevel, 0);
+    append(run, command::advance, 200);
+    clearBoard(run);
+    ASSERT_EQ(run.gameStatus(), 3);
+    ASSERT_EQ(run.runLevel(), 2);
+    ASSERT_GT(run.runScore(), levelOneScore);
+    ASSERT_GT(levelOneScore, 0);
+
+    FakeService service(0);
+    GameOnline online(0, service.hook());
+    ASSERT_TRUE(online.share(run, "Ann"));
+    EXPECT_EQ(waitIdle(online).statusText, "Published as Ann");
+    const std::vector<Request> requests = service.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    auto inputs = [&](std::size_t from, std::size_t to) {
+        return base64Encode(run.inputLog.data() + from, to - from);
+    };
+    EXPECT_EQ(requests[1].body, "{\"inputs\":\"" + inputs(0, firstChunk) + "\",\"level\":1,\"score\":0,\"ticket\":\"" +
+                                    ticketText(1) + "\"}\n");
+    EXPECT_EQ(requests[2].body, "{\"inputs\":\"" + inputs(firstChunk, run.inputLog.size()) + "\",\"level\":2,\"score\":" +
+                                    std::to_string(run.runScore()) + ",\"ticket\":\"" + ticketText(2) + "\"}\n");
+    EXPECT_EQ(requests[3].body, "{\"nick\":\"Ann\",\"ticket\":\"" + ticketText(3) + "\"}\n");
+}
+
 TEST(OnlineRequestBytes, TheWriterEscapesOnlyQuotesBackslashesAndControlCharacters)
 {
     Json::Value value(Json::objectValue);
@@ -754,6 +955,13 @@ TEST(OnlineRequestBytes, Base64FollowsRfc4648)
         const std::string in = c.in;
         EXPECT_EQ(base64Encode(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()), c.out) << in;
     }
+    // Every character of the alphabet once, in order.
+    const std::vector<std::uint8_t> every = {0x00, 0x10, 0x83, 0x10, 0x51, 0x87, 0x20, 0x92, 0x8B, 0x30, 0xD3, 0x8F,
+                                             0x41, 0x14, 0x93, 0x51, 0x55, 0x97, 0x61, 0x96, 0x9B, 0x71, 0xD7, 0x9F,
+                                             0x82, 0x18, 0xA3, 0x92, 0x59, 0xA7, 0xA2, 0x9A, 0xAB, 0xB2, 0xDB, 0xAF,
+                                             0xC3, 0x1C, 0xB3, 0xD3, 0x5D, 0xB7, 0xE3, 0x9E, 0xBB, 0xF3, 0xDF, 0xBF};
+    EXPECT_EQ(base64Encode(every.data(), every.size()),
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     const std::vector<std::uint8_t> chunk(5760, 0xAB);
     EXPECT_EQ(base64Encode(chunk.data(), chunk.size()).size(), 7680u);
 }
