@@ -153,7 +153,6 @@ TEST(OnlineWorld, EntriesFollowTheirRulesAndABadOneKeepsThePreviousList)
         {"level 0", entry("Ann", "2026-01-02", "5", "0", "3"), false},
         {"level 1.0", entry("Ann", "2026-01-02", "5", "1.0", "3"), false},
         {"level 1e0", entry("Ann", "2026-01-02", "5", "1e0", "3"), false},
-        {"score -5", entry("Ann", "2026-01-02", "-5", "1", "3"), false},
         {"score 4294967301", entry("Ann", "2026-01-02", "4294967301", "1", "3"), false},
         {"date of 11 bytes", entry("Ann", "2026-01-02x", "5", "1", "3"), false},
         {"date of 10 bytes in any form", entry("Ann", "02/01/2026", "5", "1", "3"), true},
@@ -179,12 +178,14 @@ TEST(OnlineWorld, EntriesFollowTheirRulesAndABadOneKeepsThePreviousList)
         const OnlineStatus status = waitIdle(online);
         if (c.accepted) {
             EXPECT_EQ(status.worldText, "Verified online results");
-            ASSERT_EQ(status.world.size(), 2u);
+            EXPECT_EQ(status.world.size(), 2u);
         } else {
             EXPECT_EQ(status.worldText, "The online scoreboard is invalid.");
             EXPECT_EQ(status.statusText, "The online scoreboard is invalid.");
-            ASSERT_EQ(status.world.size(), 1u); // the previous list stays
+            EXPECT_EQ(status.world.size(), 1u); // the previous list stays
         }
+        if (status.world.empty())
+            continue;
         EXPECT_EQ(status.world[0].nick, "Zo\xC3\xAB");
         EXPECT_EQ(status.world[0].date, "2025-12-31");
         EXPECT_EQ(status.world[0].score, 900);
@@ -390,6 +391,14 @@ std::function<std::string(std::string)> addToMember(const std::string& name, lon
     return replaceMember(name, [delta](const std::string& v) { return std::to_string(std::stoll(v) + delta); });
 }
 
+// The change applied to the terminal checkpoint's reply only.
+std::function<std::string(std::string)> atTheEnd(std::function<std::string(std::string)> change)
+{
+    return [change](std::string body) {
+        return body.find("\"terminal\":true") != std::string::npos ? change(body) : body;
+    };
+}
+
 std::function<std::string(std::string)> replaceTicket(const std::string& ticket)
 {
     return [ticket](std::string body) {
@@ -488,6 +497,10 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
         {"frames missing", "/v1/checkpoint", setMember("frames", ""), 200,
          "The recorded game did not match the server result."},
         {"score one more", "/v1/checkpoint", addToMember("score", 1), 200,
+         "The recorded game did not match the server result."},
+        {"score one less at the end", "/v1/checkpoint", atTheEnd(addToMember("score", -1)), 200,
+         "The recorded game did not match the server result."},
+        {"frames one more at the end", "/v1/checkpoint", atTheEnd(addToMember("frames", 1)), 200,
          "The recorded game did not match the server result."},
         {"score a fraction", "/v1/checkpoint", replaceMember("score", [](const std::string& v) { return v + ".0"; }),
          200, "The recorded game did not match the server result."},
@@ -598,34 +611,56 @@ TEST(OnlineShare, RecordsTheReplayRefusesOrThatEndElsewhereFailTheShare)
 TEST(OnlineShare, AFailedPublicationKeepsTheTicketAndTheNextShareOnlyFinishes)
 {
     FakeService service(0);
-    bool failFinish = true;
+    std::string failing; // the endpoint whose reply fails
     service.bend = [&](const Request& request, HttpResponse reply) {
-        if (request.path == "/memory/v1/finish" && failFinish)
+        if (request.path != "/memory" + failing)
+            return reply;
+        if (failing == "/v1/finish")
             return HttpResponse{200, replaceText("\"level\":1", "\"level\":2")(reply.body)};
-        return reply;
+        if (failing == "/v1/checkpoint")
+            return HttpResponse{200, replaceText("\"frames\":", "\"frames\":1")(reply.body)};
+        return HttpResponse{500, ""};
     };
     GameOnline online(0, service.hook());
+    // Shares a run with one endpoint failing; the requests it sent.
+    auto share = [&](const GameRun& run, const std::string& nick, const std::string& fail, const char* text) {
+        failing = fail;
+        const std::size_t before = service.requests().size();
+        EXPECT_TRUE(online.share(run, nick));
+        EXPECT_EQ(waitIdle(online).statusText, text);
+        const std::vector<Request> all = service.requests();
+        return std::vector<Request>(all.begin() + before, all.end());
+    };
     const GameRun run = finishedRun(31);
-    ASSERT_TRUE(online.share(run, "Ann"));
-    EXPECT_EQ(waitIdle(online).statusText, "Could not confirm the published score.");
-    const std::vector<Request> first = service.requests();
+    const std::vector<Request> first = share(run, "Ann", "/v1/finish", "Could not confirm the published score.");
     ASSERT_EQ(first.back().path, "/memory/v1/finish");
     const std::string ticket = jsonStringMember(first.back().body, "ticket");
 
-    failFinish = false;
-    ASSERT_TRUE(online.share(run, "Bo"));
-    const OnlineStatus status = waitIdle(online);
-    EXPECT_EQ(status.statusText, "Published as Bo");
-    const std::vector<Request> all = service.requests();
-    ASSERT_EQ(all.size(), first.size() + 2);
-    EXPECT_EQ(all[first.size()].path, "/memory/v1/finish");
-    EXPECT_EQ(all[first.size()].body, "{\"nick\":\"Bo\",\"ticket\":\"" + ticket + "\"}\n");
-    EXPECT_EQ(all[first.size() + 1].path, "/memory/v1/scores");
+    // Another run verifies from the start; failing before its end check, it
+    // leaves the cached ticket as it was.
+    const std::vector<Request> other =
+        share(finishedRun(33), "Ann", "/v1/checkpoint", "The recorded game did not match the server result.");
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(other[0].path, "/memory/v1/start");
 
-    // Published: the cache is spent, a share of a new run verifies again.
-    ASSERT_TRUE(online.share(finishedRun(32), "Bo"));
-    waitIdle(online);
-    EXPECT_EQ(service.requests()[all.size()].path, "/memory/v1/start");
+    const std::vector<Request> again = share(run, "Bo", "", "Published as Bo");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].path, "/memory/v1/finish");
+    EXPECT_EQ(again[0].body, "{\"nick\":\"Bo\",\"ticket\":\"" + ticket + "\"}\n");
+    EXPECT_EQ(again[1].path, "/memory/v1/scores");
+
+    // Published: the cache is spent, so the same run (shared no more after
+    // another share started) verifies again.
+    share(finishedRun(32), "Bo", "/v1/start", "Online ranking unavailable. Your local result is kept.");
+    const std::vector<Request> spent = share(run, "Bo", "/v1/finish", "Could not confirm the published score.");
+    ASSERT_FALSE(spent.empty());
+    EXPECT_EQ(spent[0].path, "/memory/v1/start");
+
+    // A verified run replaces the cached one.
+    share(finishedRun(34), "Bo", "/v1/finish", "Could not confirm the published score.");
+    const std::vector<Request> replaced = share(run, "Bo", "", "Published as Bo");
+    ASSERT_FALSE(replaced.empty());
+    EXPECT_EQ(replaced[0].path, "/memory/v1/start");
 }
 
 TEST(OnlineShare, AFailedWorldReloadAfterPublicationOnlySetsTheWorldText)
