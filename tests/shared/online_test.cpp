@@ -377,10 +377,11 @@ TEST(OnlineShare, TheLanderGameUsesItsOwnPathsAndIdentifier)
         "000b000200000008000204000005000200000005000204000005000202000007000205000002000204000003000202000007000205000004"
         "00020600000300020200000700020500000800020200000c00020500000400020200003200020500004000020600000700020000009e00";
     GameRun twoMissions(GameRun::landerGame, 5);
-    for (std::size_t i = 0; i < landed.size(); i += 6) {
-        const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(std::stoi(landed.substr(at, 2), nullptr, 16)); };
+    const auto byte = [&](std::size_t at) {
+        return static_cast<std::uint8_t>(std::stoi(landed.substr(at, 2), nullptr, 16));
+    };
+    for (std::size_t i = 0; i < landed.size(); i += 6)
         append(twoMissions, byte(i), static_cast<std::uint16_t>(byte(i + 2) | (byte(i + 4) << 8)));
-    }
     ASSERT_EQ(twoMissions.runScore(), 1500);
     ASSERT_EQ(twoMissions.runLevel(), 2);
     FakeService landing(1);
@@ -795,19 +796,40 @@ TEST(OnlineShare, ProgressIsTheShareOfConfirmedBytes)
     clearBoard(run);
     ASSERT_EQ(run.inputLog.size(), 6000u);
 
-    FakeService service(0);
-    GameOnline* client = nullptr;
-    std::vector<std::uint32_t> seen;
-    service.bend = [&](const Request& request, HttpResponse reply) {
-        if (request.path != "/memory/v1/start")
-            seen.push_back(client->status().progress);
-        return reply;
+    // start and advances of 600, 600, 600 and 120 frames (15 bytes), then 200
+    // frames and the board's picks.
+    GameRun small(GameRun::memoryGame, 21);
+    append(small, command::start, 0);
+    for (const std::uint16_t frames : {600, 600, 600, 120, 200})
+        append(small, command::advance, frames);
+    clearBoard(small);
+
+    const struct {
+        const char* name;
+        GameRun run;
+        std::size_t bytes;
+        std::vector<std::uint32_t> seen; // at each request after the start
+    } cases[] = {
+        {"3000 of 6000 bytes", run, 6000, {0, 50, 100, 100}},
+        {"15 of 66 bytes: 22.7 rounded down", small, 66, {0, 22, 100, 100}},
     };
-    GameOnline online(0, service.hook());
-    client = &online;
-    ASSERT_TRUE(online.share(run, "Ann"));
-    waitIdle(online);
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 50, 100, 100}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.run.inputLog.size(), c.bytes);
+        FakeService service(0);
+        GameOnline* client = nullptr;
+        std::vector<std::uint32_t> seen;
+        service.bend = [&](const Request& request, HttpResponse reply) {
+            if (request.path != "/memory/v1/start")
+                seen.push_back(client->status().progress);
+            return reply;
+        };
+        GameOnline online(0, service.hook());
+        client = &online;
+        ASSERT_TRUE(online.share(c.run, "Ann"));
+        EXPECT_EQ(waitIdle(online).statusText, "Published as Ann");
+        EXPECT_EQ(seen, c.seen);
+    }
 }
 
 TEST(OnlineShare, ARunOfMoreThan86400FramesPausesBeforeEachCheckpoint)
