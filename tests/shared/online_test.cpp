@@ -625,6 +625,7 @@ TEST(OnlineShare, EveryFailingReplyEndsTheShareWithItsMessage)
         const bool published = std::string(c.text).rfind("Published as ", 0) == 0;
         EXPECT_EQ(status.shared, published);
         EXPECT_EQ(online.isShared(run), published);
+        EXPECT_EQ(status.worldText, published ? "Verified online results" : ""); // a failed share leaves it
     }
 }
 
@@ -813,19 +814,21 @@ TEST(OnlineShare, ProgressIsTheShareOfConfirmedBytes)
         {"3000 of 6000 bytes", run, 6000, {0, 50, 100, 100}},
         {"15 of 66 bytes: 22.7 rounded down", small, 66, {0, 22, 100, 100}},
     };
+    // One client for all: each share starts again from 0.
+    FakeService service(0);
+    std::vector<std::uint32_t> seen;
+    GameOnline* client = nullptr;
+    service.bend = [&](const Request& request, HttpResponse reply) {
+        if (request.path != "/memory/v1/start")
+            seen.push_back(client->status().progress);
+        return reply;
+    };
+    GameOnline online(0, service.hook());
+    client = &online;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(c.run.inputLog.size(), c.bytes);
-        FakeService service(0);
-        GameOnline* client = nullptr;
-        std::vector<std::uint32_t> seen;
-        service.bend = [&](const Request& request, HttpResponse reply) {
-            if (request.path != "/memory/v1/start")
-                seen.push_back(client->status().progress);
-            return reply;
-        };
-        GameOnline online(0, service.hook());
-        client = &online;
+        seen.clear();
         ASSERT_TRUE(online.share(c.run, "Ann"));
         EXPECT_EQ(waitIdle(online).statusText, "Published as Ann");
         EXPECT_EQ(seen, c.seen);
