@@ -19,6 +19,27 @@ bool isTicketByte(char c)
            c == '_';
 }
 
+// jsoncpp's Reader skips comments inside objects and arrays even in strict
+// mode. Strict JSON has no '/' outside strings, so one there is a comment.
+bool hasComment(const std::string& body)
+{
+    bool inString = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void writeString(const std::string& text, std::string& out)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -106,7 +127,7 @@ Json::Value checkResponse(const HttpResponse& response, const std::string& gameI
     } catch (const std::exception&) { // nesting beyond the reader's stack limit
         parsed = false;
     }
-    if (!parsed || !root.isObject())
+    if (!parsed || !root.isObject() || hasComment(response.body))
         throwOnlineError(onlineText::invalidResponse);
     const Json::Value& game = static_cast<const Json::Value&>(root)["game"]; // no member added
     if (!game.isString() || game.asString() != gameId)
