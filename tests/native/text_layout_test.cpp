@@ -308,3 +308,226 @@ TEST_F (TextLayoutTest, FitsEveryTextIntoItsBoxInBidirectionalOrderPerLine)
         }
     }
 }
+
+TEST_F (TextLayoutTest, DecidesAsTheToolkitsFittedTextDoes)
+{
+    const std::u32string english = U"Nuvoma2 VST3 could not be found. Reinstall Nuvoma2.";
+    const auto whole = layout.widthOf (english, style);
+    const auto ascent = layout.ascentOf (style);
+
+    struct Case
+    {
+        const char* name;
+        std::u32string text;
+        float share, height, minimumScale, fontHeight;
+        int maximumLines;
+        bool shrink;
+        text::Horizontal horizontal;
+        int lines;                 // expected
+        float expectedFontHeight, expectedScale;
+        bool ellipsised;
+    };
+
+    const Case cases[] =
+    {
+        { "fits: one line at its own size",       english, 1.2f, 30, 1.0f, 15, 1, true, text::Horizontal::centred, 1, 15, 1.0f, false },
+        { "a little too wide: squashed",          english, 0.8f, 15, 0.7f, 15, 1, true, text::Horizontal::left, 1, 15, 0.8f, false },
+        { "too wide to squash: squashed and cut", english, 0.5f, 15, 0.7f, 15, 1, true, text::Horizontal::left, 1, 15, 0.7f, true },
+        { "two lines: the font shrinks to them",  english, 0.6f, 30, 1.0f, 20, 2, true, text::Horizontal::left, 2, 15, 1.0f, false },
+        { "no shrinking: one line that fits",     english, 0.6f, 30, 1.0f, 20, 2, false, text::Horizontal::left, 1, 20, 1.0f, true },
+        { "short text without spaces: one line",  U"インストールしてください", 0.5f, 30, 1.0f, 15, 2, true, text::Horizontal::left, 1, 15, 1.0f, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto s = style;
+        s.fontHeight = c.fontHeight;
+        text::FitOptions options;
+        options.width = std::round (layout.widthOf (c.text, style) * c.share);
+        options.height = c.height;
+        options.maximumLines = c.maximumLines;
+        options.minimumHorizontalScale = c.minimumScale;
+        options.horizontal = c.horizontal;
+        options.shrinkForLines = c.shrink;
+        auto fitted = layout.fit (c.text, s, options);
+
+        ASSERT_EQ ((int) fitted.lines.size(), c.lines);
+        EXPECT_FLOAT_EQ (fitted.fontHeight, c.expectedFontHeight);
+        EXPECT_NEAR (fitted.horizontalScale, c.expectedScale, 0.02f);
+        EXPECT_EQ (fitted.lines.back().ellipsised, c.ellipsised);
+
+        // A line as wide as the box, when it was squashed.
+        if (c.expectedScale < 1.0f && ! c.ellipsised)
+        {
+            EXPECT_NEAR (fitted.lines[0].right - fitted.lines[0].left, options.width, 0.5f);
+        }
+    }
+
+    // Text that fits: where the unbroken line has it, centred, on the toolkit's baseline.
+    text::FitOptions options;
+    options.width = std::round (whole * 1.2f);
+    options.height = 30;
+    options.horizontal = text::Horizontal::centred;
+    auto fitted = layout.fit (english, style, options);
+    auto unbroken = layout.shapeLine (english, style);
+    ASSERT_EQ (fitted.lines.size(), 1u);
+    ASSERT_EQ (fitted.lines[0].glyphs.size(), unbroken.lines[0].glyphs.size());
+    EXPECT_FLOAT_EQ (fitted.lines[0].baseline, (30.0f - 15.0f) / 2 + ascent);
+
+    for (size_t i = 0; i < unbroken.lines[0].glyphs.size(); ++i)
+        EXPECT_NEAR (fitted.lines[0].glyphs[i].x, unbroken.lines[0].glyphs[i].x + (options.width - whole) / 2, 1.0e-3f);
+}
+
+TEST_F (TextLayoutTest, JustifiesEveryLineButTheLast)
+{
+    text::FitOptions options;
+    const std::u32string english = U"Nuvoma2 VST3 could not be found. Reinstall Nuvoma2.";
+    options.width = std::round (layout.widthOf (english, style) * 0.6f);
+    options.height = 30;
+    options.maximumLines = 2;
+    options.horizontal = text::Horizontal::justified;
+    auto fitted = layout.fit (english, style, options);
+
+    ASSERT_EQ (fitted.lines.size(), 2u);
+    EXPECT_NEAR (fitted.lines[0].right, options.width, 0.01f);
+    EXPECT_LT (fitted.lines[1].right, options.width - 5);
+    EXPECT_FLOAT_EQ (fitted.lines[1].left, 0);
+}
+
+//==============================================================================
+TEST_F (TextLayoutTest, DrawsCombiningMarksWithTheirClusters)
+{
+    // A mark after a space is drawn on the space (between its neighbours), also
+    // where the space begins or ends the text; a mark that begins the text is
+    // drawn on a dotted circle. All inside the box.
+    struct Case { const char* name; std::u32string text; int mark; };
+    const Case cases[] =
+    {
+        { "between words",    U"a \u0308b", 2 },
+        { "at the start",     U" \u0308ab", 1 },
+        { "at the end",       U"ab \u0308", 3 },
+        { "alone at the start", U"\u0308ab", 0 },
+    };
+
+    text::FitOptions options;
+    options.width = 100;
+    options.height = 20;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto fitted = layout.fit (c.text, style, options);
+        ASSERT_EQ (fitted.lines.size(), 1u);
+        bool markDrawn = false, dottedCircle = false;
+
+        for (auto& g : fitted.lines[0].glyphs)
+        {
+            auto ink = inkOf (g);
+
+            if (! ink.empty())
+            {
+                EXPECT_GE (ink.left, -1.0f);
+                EXPECT_LE (ink.right, options.width + 1.0f);
+            }
+
+            markDrawn = markDrawn || (g.glyph == g.face->nominalGlyph (0x308) && ! ink.empty());
+            dottedCircle = dottedCircle || g.glyph == g.face->nominalGlyph (0x25cc);
+        }
+
+        EXPECT_TRUE (markDrawn);
+        EXPECT_EQ (dottedCircle, c.mark == 0);
+    }
+}
+
+TEST_F (TextLayoutTest, MovesAClusterWholeToAFontThatHasAllOfIt)
+{
+    // "Verdana" has the a but not the enclosing circle; "Segoe UI Symbol" has both.
+    const std::u32string text = U"a\u20ddb";
+    ASSERT_FALSE (fonts.face ("Verdana")->hasGlyph (0x20dd));
+    auto fitted = layout.fit (text, style, { 100, 20 });
+    ASSERT_EQ (fitted.lines.size(), 1u);
+    int inCluster = 0;
+
+    for (auto& g : fitted.lines[0].glyphs)
+    {
+        EXPECT_NE (g.glyph, 0u);
+        EXPECT_EQ (g.face, g.cluster == 0 ? fonts.face ("Segoe UI Symbol") : fonts.face ("Verdana")) << g.cluster;
+        inCluster += g.cluster == 0 ? 1 : 0;
+    }
+
+    EXPECT_EQ (inCluster, 2);
+}
+
+//==============================================================================
+TEST_F (TextLayoutTest, LooksUpOnlyTheFontsThatLettersNeedAndEachOnce)
+{
+    const std::u32string texts[] = { U"Line one\nLine two", U"Line one\r\nLine two", U"Tab\there", U"  spaced  ",
+                                     U"zero\u200bwidth", U"control\u0001character", U"\u202bembedded\u202c", U"\t\n " };
+
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& t : texts)
+            for (auto width : { 400.0f, 30.0f })
+                layout.fit (t, style, { width, 40, 2 });
+
+    EXPECT_EQ (fonts.lookups, (std::map<std::string, int> { { "Verdana", 1 } }));
+
+    // A family that is not installed is asked for once; the metrics come from the first Latin fallback.
+    auto missing = style;
+    missing.family = "Tahoma";
+    layout.fit (U"one", missing, { 100, 20 });
+    auto fitted = layout.fit (U"two", missing, { 100, 20 });
+    EXPECT_EQ (fonts.lookups["Tahoma"], 1);
+    EXPECT_EQ (fitted.lines.at (0).glyphs.at (0).face, fonts.face ("Segoe UI"));
+}
+
+TEST_F (TextLayoutTest, ChoosesFontsByScriptWithEmojiAndJapaneseHan)
+{
+    struct Case { const char* name; const char* uiLanguage; std::u32string text; char32_t character; const char* family; };
+    const Case cases[] =
+    {
+        { "emoji",                          "en",      U"🎧 AirPods", U'🎧', "Segoe UI Emoji" },
+        { "Han alone in an English UI",     "en",      U"漢字", U'漢', "Microsoft YaHei UI" },
+        { "Han with kana in an English UI", "en",      U"ひらがなと漢字", U'漢', "Yu Gothic UI" },
+        { "Han alone in a Korean UI",       "ko",      U"漢字", U'漢', "Malgun Gothic" },
+        { "Han with kana in a Chinese UI",  "zh-Hant", U"漢字のカタカナ", U'漢', "Yu Gothic UI" },
+        { "Thai",                           "en",      U"ไม่พบ", U'ไ', "Leelawadee UI" },
+        { "Devanagari",                     "en",      U"नहीं मिला", U'न', "Nirmala UI" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        chain.setUiLanguage (c.uiLanguage);
+        layout.clearCache();
+        auto fitted = layout.fit (c.text, style, { 400, 20 });
+        auto* glyph = firstGlyphOf (fitted, (int) c.text.find (c.character));
+        ASSERT_NE (glyph, nullptr);
+        EXPECT_EQ (glyph->face, fonts.face (c.family));
+        EXPECT_NE (glyph->glyph, 0u);
+    }
+}
+
+TEST_F (TextLayoutTest, KeepsABoundedCacheOfFittedTexts)
+{
+    const std::u32string arabic = U"لم يتم العثور على الجهاز رقم ";
+
+    for (int i = 0; i < (int) text::LineLayout::cacheEntries * 3; ++i)
+    {
+        std::u32string number;
+
+        for (auto digit : std::to_string (i))
+            number += (char32_t) (U'٠' + (digit - '0'));
+
+        layout.fit (arabic + number, style, { 120, 30, 2 });
+    }
+
+    EXPECT_EQ (layout.cachedTexts(), text::LineLayout::cacheEntries);
+
+    // A text laid out again comes out the same.
+    auto first = layout.fit (arabic, style, { 120, 30, 2 });
+    auto again = layout.fit (arabic, style, { 120, 30, 2 });
+    ASSERT_EQ (first.lines.size(), again.lines.size());
+    EXPECT_EQ (first.lines[0].glyphs.size(), again.lines[0].glyphs.size());
+    EXPECT_EQ (layout.cachedTexts(), text::LineLayout::cacheEntries);
+}
