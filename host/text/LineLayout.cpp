@@ -242,6 +242,7 @@ namespace text
 
                 required.clear();
 
+                // What the cluster draws; a space that carries marks is drawn too.
                 for (auto k = i; k < j; ++k)
                     if (! drawsNothing (p.chars[k]) || (k == i && j > i + 1 && isMark (p.chars[i + 1])))
                         required.push_back (p.chars[k]);
@@ -304,7 +305,7 @@ namespace text
 
             for (size_t i = 1; i < n; ++i)
             {
-                // A character that shapes to nothing (a default ignorable) starts no cluster of its own.
+                // A character that draws ink but starts no glyph is inside a shaped cluster (a ligature, a syllable).
                 if (! starts[i] && ! p.inkless[i])
                     p.boundary[i] = 0;
 
@@ -476,40 +477,15 @@ namespace text
             the last cluster boundary that does, else after one cluster. */
         static int greedyEnd (const Paragraph& p, int s, int e, float width)
         {
-            int lastBoundary = -1;
+            int lastOpportunity = s, lastBoundary = s;
 
-            for (int q = s + 1; q <= e; ++q)
+            for (int q = s + 1; q <= e && trimmedWidth (p, s, q) <= width; ++q)
             {
-                if (q < e && ! p.boundary[(size_t) q])
-                    continue;
-
-                if (trimmedWidth (p, s, q) > width)
-                    break;
-
-                if (q == e || p.breakBefore[(size_t) q])
-                    return lastOpportunityAtOrAfter (p, s, q, e, width);
-
-                lastBoundary = q;
+                if (q == e || p.breakBefore[(size_t) q])  lastOpportunity = q;
+                if (q == e || p.boundary[(size_t) q])     lastBoundary = q;
             }
 
-            return lastBoundary > s ? lastBoundary : nextBoundary (p, s, e);
-        }
-
-        /** From an opportunity that fits, the furthest one that still fits. */
-        static int lastOpportunityAtOrAfter (const Paragraph& p, int s, int q, int e, float width)
-        {
-            for (int r = q + 1; r <= e; ++r)
-            {
-                if (r < e && ! p.breakBefore[(size_t) r])
-                    continue;
-
-                if (trimmedWidth (p, s, r) > width)
-                    break;
-
-                q = r;
-            }
-
-            return q;
+            return lastOpportunity > s ? lastOpportunity : lastBoundary > s ? lastBoundary : nextBoundary (p, s, e);
         }
 
         static int nextBoundary (const Paragraph& p, int s, int e)
@@ -598,13 +574,11 @@ namespace text
                 if (options.ellipsis)
                     dots = shapeEllipsis (metrics);
 
-                if (spec.moreFollows && shaped.width + dots.width <= width)
+                const auto withDots = shaped.width + dots.width;
+
+                if (spec.moreFollows && withDots * minimumScale <= width)
                 {
-                    // whole, with the ellipsis
-                }
-                else if (spec.moreFollows && (shaped.width + dots.width) * minimumScale <= width)
-                {
-                    squash = width / (shaped.width + dots.width);
+                    squash = std::min (1.0f, width / withDots);   // all of it, and the ellipsis after it
                 }
                 else
                 {
