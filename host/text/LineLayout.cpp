@@ -15,7 +15,11 @@ namespace text
 {
     namespace
     {
-        bool isHardBreak (char32_t c)   { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+        /** The characters after which a line must break. */
+        bool isHardBreak (char32_t c)
+        {
+            return c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029;
+        }
 
         /** White space as the toolkit trims it. */
         bool isWhitespace (char32_t c)

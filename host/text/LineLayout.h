@@ -100,7 +100,8 @@ namespace text
         Layout shapeLine (const std::u32string&, const Style&);
 
         /** The text fitted into the box (0, 0, width, height). Hard line
-            breaks (\n, \r\n, \r, U+2028, U+2029) start new lines. */
+            breaks (\n, \r\n, \r, and the other mandatory breaks: U+000B,
+            U+000C, U+0085, U+2028, U+2029) start new lines. */
         Layout fit (const std::u32string&, const Style&, const FitOptions&);
 
         /** Pixels, of the metrics face (the family's, or when it is not

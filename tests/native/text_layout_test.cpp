@@ -8,6 +8,7 @@
 #include "text/LineBreaks.h"
 
 #include <fribidi.h>
+#include <hb.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -530,4 +531,36 @@ TEST_F (TextLayoutTest, KeepsABoundedCacheOfFittedTexts)
     ASSERT_EQ (first.lines.size(), again.lines.size());
     EXPECT_EQ (first.lines[0].glyphs.size(), again.lines[0].glyphs.size());
     EXPECT_EQ (layout.cachedTexts(), text::LineLayout::cacheEntries);
+}
+
+TEST (FallbackChain, TriesTheFamiliesOfTheScriptThenEveryOther)
+{
+    struct Case { const char* uiLanguage; char32_t character; std::uint32_t script; bool kana; std::vector<std::string> first; };
+    const Case cases[] =
+    {
+        { "en",      U'a',  HB_SCRIPT_LATIN,    false, { "Segoe UI", "Microsoft YaHei UI" } },
+        { "en",      U'🎧', HB_SCRIPT_LATIN,    false, { "Segoe UI Emoji", "Segoe UI Symbol" } },
+        { "en",      U'⌘',  HB_SCRIPT_LATIN,    false, { "Segoe UI", "Segoe UI Symbol", "Segoe UI Emoji" } },
+        { "en",      U'漢', HB_SCRIPT_HAN,      false, { "Microsoft YaHei UI", "Microsoft JhengHei UI" } },
+        { "en",      U'漢', HB_SCRIPT_HAN,      true,  { "Yu Gothic UI", "Microsoft YaHei UI" } },
+        { "ja",      U'漢', HB_SCRIPT_HAN,      false, { "Yu Gothic UI" } },
+        { "zh-Hant", U'漢', HB_SCRIPT_HAN,      false, { "Microsoft JhengHei UI" } },
+        { "ko",      U'漢', HB_SCRIPT_HAN,      false, { "Malgun Gothic" } },
+        { "en",      U'ก',  HB_SCRIPT_THAI,     false, { "Leelawadee UI" } },
+        { "en",      U'क',  HB_SCRIPT_DEVANAGARI, false, { "Nirmala UI" } },
+    };
+    const std::vector<std::string> everyFamily = { "Leelawadee UI", "Malgun Gothic", "Microsoft JhengHei UI", "Microsoft YaHei UI",
+                                                   "Nirmala UI", "Segoe UI", "Segoe UI Emoji", "Segoe UI Symbol", "Yu Gothic UI" };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.uiLanguage) + " " + utf8 (std::u32string (1, c.character)));
+        text::FallbackChain chain (c.uiLanguage);
+        auto families = chain.familiesFor (c.character, c.script, c.kana);
+        ASSERT_GE (families.size(), c.first.size());
+        EXPECT_EQ (std::vector<std::string> (families.begin(), families.begin() + (std::ptrdiff_t) c.first.size()), c.first);
+
+        std::sort (families.begin(), families.end());
+        EXPECT_EQ (families, everyFamily);
+    }
 }
