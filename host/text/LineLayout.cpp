@@ -917,6 +917,19 @@ namespace text
             return key;
         }
 
+        template <typename LayOut>
+        Layout cached (const std::u32string& text, const Style& style, const FitOptions& options, LayOut&& layOut)
+        {
+            auto key = keyOf (text, style, options, chain.getUiLanguage());
+
+            if (auto* found = cache.find (key))
+                return *found;
+
+            auto layout = layOut();
+            cache.add (std::move (key), layout);
+            return layout;
+        }
+
         FontProvider& provider;
         FallbackChain& chain;
         std::unordered_map<std::string, const FontFace*> faces;   // null: not installed
@@ -930,19 +943,15 @@ namespace text
 
     Layout LineLayout::shapeLine (const std::u32string& text, const Style& style)
     {
-        return impl->shapeLine (text, style);
+        // Cached beside the fitted texts, under options that no fit has (a negative width).
+        FitOptions unbounded;
+        unbounded.width = -1;
+        return impl->cached (text, style, unbounded, [&] { return impl->shapeLine (text, style); });
     }
 
     Layout LineLayout::fit (const std::u32string& text, const Style& style, const FitOptions& options)
     {
-        auto key = Impl::keyOf (text, style, options, impl->chain.getUiLanguage());
-
-        if (auto* cached = impl->cache.find (key))
-            return *cached;
-
-        auto layout = impl->fit (text, style, options);
-        impl->cache.add (std::move (key), layout);
-        return layout;
+        return impl->cached (text, style, options, [&] { return impl->fit (text, style, options); });
     }
 
     float LineLayout::ascentOf (const Style& style)
