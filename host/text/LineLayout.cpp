@@ -817,8 +817,15 @@ namespace text
                     }
                 }
 
+                // Empty lines at the end are dropped; the line before them says what they left out.
                 while (! specs.empty() && specs.back().begin >= specs.back().end)
+                {
+                    const auto leftOut = specs.back().moreFollows;
                     specs.pop_back();
+
+                    if (! specs.empty())
+                        specs.back().moreFollows = specs.back().moreFollows || leftOut;
+                }
             }
 
             layout.fontHeight = fontHeight;

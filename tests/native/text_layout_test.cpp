@@ -396,6 +396,33 @@ TEST_F (TextLayoutTest, JustifiesEveryLineButTheLast)
     EXPECT_FLOAT_EQ (fitted.lines[1].left, 0);
 }
 
+TEST_F (TextLayoutTest, StartsALineAtEachLineBreakAsFarAsTheBoxHolds)
+{
+    struct Case { std::u32string text; float height; std::vector<std::pair<int, int>> lines; bool ellipsised; };
+    const Case cases[] =
+    {
+        { U"Line one\nLine two", 30, { { 0, 8 }, { 9, 17 } }, false },
+        { U"Line one\r\nLine two\r\n", 30, { { 0, 8 }, { 10, 18 } }, false },
+        { U"Line one\nLine two", 15, { { 0, 8 } }, true },
+        { U"Line one\n\n\nLine four", 30, { { 0, 8 } }, true },
+        { U"\nLine two", 30, { { 0, 0 }, { 1, 9 } }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (utf8 (c.text));
+        auto fitted = layout.fit (c.text, style, { 300, c.height, 1 });
+        std::vector<std::pair<int, int>> lines;
+
+        for (auto& line : fitted.lines)
+            lines.push_back ({ line.begin, line.end });
+
+        EXPECT_EQ (lines, c.lines);
+        ASSERT_FALSE (fitted.lines.empty());
+        EXPECT_EQ (fitted.lines.back().ellipsised, c.ellipsised);
+    }
+}
+
 //==============================================================================
 TEST_F (TextLayoutTest, DrawsCombiningMarksWithTheirClusters)
 {
