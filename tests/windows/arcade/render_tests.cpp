@@ -1,9 +1,9 @@
 // The painting of a game window, off screen through GameWindow::paint: every
 // scene of both games is rendered at 720 x 650, 1920 x 1080 and in a small
 // window and kept as PNG files in the build's renders folder; pixel probes
-// at known canvas points check the palette, the letterbox, the scale rule,
-// the buttons in exactly their hit-test boxes, and the hover, pressed and
-// disabled looks.
+// at known canvas points check the palette, the letterbox, the scale rule
+// (with the back buffer's size), the buttons in exactly their hit-test
+// boxes, and the hover, pressed and disabled looks.
 #include "gdi_watch.h"
 #include "render_scenes.h"
 #include "test_support.h"
@@ -24,6 +24,7 @@
 #include <new>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,19 +142,43 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderGallery, ::testing::ValuesIn(renderScenes
 
 //==============================================================================
 // The canvas fills as much of the client area as fits, centred, and the
-// letterbox colour fills the rest, at every client size.
+// letterbox colour fills the rest, at every client size. The back buffer is
+// twice the client size in each direction (factor 2) only while the scale is
+// below 2 and the client has fewer than 4,000,000 pixels; else it is the
+// client size.
 TEST(RenderProbes, LetterboxAndScaleRule)
 {
     struct Case {
         int width;
         int height;
+        int factor; // of the back buffer
     };
-    const Case cases[] = {{720, 650}, {1000, 650}, {720, 1000}, {1440, 1300}, {1920, 1080}, {400, 300}, {2000, 2000}};
+    const Case cases[] = {
+        {720, 650, 2},
+        {1000, 650, 2},
+        {720, 1000, 2},
+        {400, 300, 2},
+        {1920, 1080, 2},
+        // Scale 2 or more: the scale alone decides.
+        {1440, 1300, 1},
+        {1439, 1300, 2},
+        {1440, 1299, 2},
+        {2000, 2000, 1},
+        // Scale below 2: the pixel count alone decides.
+        {4000, 1000, 1},
+        {3999, 1000, 2},
+        {1000, 4000, 1},
+    };
     constexpr std::uint32_t letterbox = 0x0e161f;
     constexpr std::uint32_t canvas = 0x161f28;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        test::startWatchingBitmapRequests();
         const FramePixels frame = renderNamed("memory-idle", c.width, c.height);
+        const std::vector<test::BitmapSize> buffers = test::stopWatchingBitmapRequests();
+        ASSERT_EQ(buffers.size(), 1u);
+        EXPECT_EQ(buffers[0].width, c.factor * c.width);
+        EXPECT_EQ(buffers[0].height, c.factor * c.height);
         const Mapping m(c.width, c.height);
         // Inside the canvas, near each of its four edges.
         EXPECT_LE(distance(at(frame, m, 8, 300), canvas), 6);
