@@ -103,6 +103,17 @@ bool boxShows(const FramePixels& frame, const Mapping& m, const CanvasBox& box, 
     return false;
 }
 
+const wchar_t* const savedMessage = L"Saved to local TOP 10. You can also share your result online.";
+
+// The online client's status and WORLD texts as its jobs leave them.
+void setOnlineTexts(GameWindow& window, const char* statusText, const char* worldText)
+{
+    bwk::arcade::OnlineStatus status = window.online.status();
+    status.statusText = statusText;
+    status.worldText = worldText;
+    bwk::arcade::GameOnlineTestAccess::setStatus(window.online, status);
+}
+
 } // namespace
 
 //==============================================================================
@@ -472,29 +483,75 @@ TEST(RenderOffscreen, APaintThatThrowsReleasesItsBitmap)
 }
 
 //==============================================================================
-// The status line follows the run's state.
+// The status line follows the run's state: the first rule that applies
+// chooses its text, and a run that has ended past the replay limit shows the
+// limit instead, also in the boards view.
 TEST(RenderText, StatusLineOfEachScene)
 {
     struct Case {
         const char* scene;
+        void (*adjust)(GameWindow& window);
         const wchar_t* text;
     };
+    const wchar_t* const replayLimit = L"Online replay limit reached. Your local result is kept.";
     const Case cases[] = {
-        {"memory-idle", L"Match synth waveforms. Longer streaks earn more points. Press START."},
-        {"memory-preview", L"Memorize the cards. The preview ends automatically."},
-        {"memory-level-complete", L"Level complete! Press NEXT LEVEL to keep building your score."},
-        {"memory-game-over", L"Complete a level to earn points for the ranking. Press RETRY to try again."},
-        {"memory-run-over", L"Your run is complete. Enter your nickname, then save or share your score."},
-        {"memory-boards-local", L"Higher scores rank first. Complete levels and keep your run going."},
-        {"memory-boards-world", L"Verified list loaded."},
-        {"lander-boards-world-empty", L"Choose a nickname. SHARE ONLINE publishes your verified result."},
-        {"lander-idle", L"Touchdown: V < 2.5 m/s \u00b7 H < 1.8 m/s \u00b7 Tilt < 10\u00b0.  Score: 0"},
-        {"lander-landed", L"Soft landing. Ready for the next mission?"},
-        {"lander-crashed", L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        {"memory-idle", nullptr, L"Match synth waveforms. Longer streaks earn more points. Press START."},
+        {"memory-preview", nullptr, L"Memorize the cards. The preview ends automatically."},
+        {"memory-level-complete", nullptr, L"Level complete! Press NEXT LEVEL to keep building your score."},
+        {"memory-game-over", nullptr, L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        {"memory-run-over", nullptr, L"Your run is complete. Enter your nickname, then save or share your score."},
+        {"memory-boards-local", nullptr, L"Higher scores rank first. Complete levels and keep your run going."},
+        {"memory-boards-world", nullptr, L"Verified list loaded."},
+        {"lander-boards-world-empty", nullptr, L"Choose a nickname. SHARE ONLINE publishes your verified result."},
+        {"lander-idle", nullptr, L"Touchdown: V < 2.5 m/s \u00b7 H < 1.8 m/s \u00b7 Tilt < 10\u00b0.  Score: 0"},
+        {"lander-landed", nullptr, L"Soft landing. Ready for the next mission?"},
+        {"lander-crashed", nullptr, L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        // The window's own message comes first on the LOCAL tab and on a run
+        // that is over; on a landing only once it was saved.
+        {"memory-boards-local", [](GameWindow& w) { w.statusText = savedMessage; },
+         savedMessage},
+        {"memory-run-over", [](GameWindow& w) { w.statusText = savedMessage; },
+         savedMessage},
+        {"lander-landed",
+         [](GameWindow& w) {
+             w.savedLocal = true;
+             w.statusText = savedMessage;
+         },
+         savedMessage},
+        {"lander-landed", [](GameWindow& w) { w.savedLocal = true; }, L""},
+        {"lander-landed", [](GameWindow& w) { w.statusText = savedMessage; },
+         L"Soft landing. Ready for the next mission?"},
+        // The WORLD tab: the online message before the list's text.
+        {"memory-boards-world", [](GameWindow& w) { setOnlineTexts(w, "Published as PLAYER", "Verified list loaded."); },
+         L"Published as PLAYER"},
+        // A run that is over shows the online message only once it started a share.
+        {"memory-run-over",
+         [](GameWindow& w) {
+             w.shareStarted = true;
+             setOnlineTexts(w, "Verifying your replay...", "");
+         },
+         L"Verifying your replay..."},
+        {"memory-run-over", [](GameWindow& w) { setOnlineTexts(w, "Verified list loaded.", ""); },
+         L"Your run is complete. Enter your nickname, then save or share your score."},
+        // Past the replay limit: once the run has ended (status 3 or 4), also
+        // in the boards view; not while it still plays.
+        {"memory-run-over", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
+        {"lander-all-complete", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
+        {"lander-landed", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
+        {"memory-run-over",
+         [](GameWindow& w) {
+             w.run.replayValid = false;
+             w.boardsView = true;
+             w.worldTab = true;
+         },
+         replayLimit},
+        {"memory-playing", [](GameWindow& w) { w.run.replayValid = false; }, L"Find 8 pairs. 12 misses left \u00b7 Streak 1."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
+        SCOPED_TRACE(std::string(c.scene) + (c.adjust != nullptr ? " (adjusted)" : ""));
         auto window = makeSceneWindow(renderScene(c.scene));
+        if (c.adjust != nullptr)
+            c.adjust(*window);
         EXPECT_EQ(statusLineText(*window, window->online.status()), c.text);
     }
     auto paused = makeSceneWindow(renderScene("memory-paused"));
