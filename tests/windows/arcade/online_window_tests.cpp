@@ -185,7 +185,8 @@ TEST_F(OnlineWindow, AFailedShareLeavesTheBoardsClosedAndCanBeTriedAgain)
 // over with a score, no job of the client runs, the run is not yet shared and
 // its replay is valid; each condition alone turns it off, in the painted
 // button and in the command, which then starts nothing and saves nothing.
-// SAVE LOCAL waits only for the job, and loses its accent once saved.
+// SAVE LOCAL waits only for a job (and needs the score), and loses its accent
+// once saved.
 TEST_F(OnlineWindow, ShareIsOfferedOnlyWhileEveryConditionHolds)
 {
     struct Case {
@@ -193,21 +194,25 @@ TEST_F(OnlineWindow, ShareIsOfferedOnlyWhileEveryConditionHolds)
         void (*prepare)(GameWindow& window, Gate& gate);
         Look share;
         Look save;
-        bool shares;              // the command starts a share
+        bool shares;               // the command starts a share
         const wchar_t* statusText; // after the command
+        const wchar_t* saveText;   // after SAVE LOCAL, given next
     };
+    const wchar_t* const saved = L"Saved to local TOP 10. You can also share your result online.";
+    const wchar_t* const wait = L"Your score is being verified. Please wait.";
     const Case cases[] = {
         {"every condition holds", [](GameWindow& w, Gate&) { w.run = memoryGameOverRun(11); }, Look::accent,
-         Look::accent, true, L""},
-        {"no score: a run lost without a pair", [](GameWindow& w, Gate&) { renderScene("memory-game-over").prepare(w); },
-         Look::none, Look::none, false, L""},
+         Look::accent, true, L"", wait},
+        {"no score: a run lost without a pair",
+         [](GameWindow& w, Gate&) { renderScene("memory-game-over").prepare(w); }, Look::none, Look::none, false, L"",
+         L""},
         {"a job runs: the WORLD list loads",
          [](GameWindow& w, Gate& gate) {
              w.run = memoryGameOverRun(13);
              w.online.fetchWorld();
              ASSERT_TRUE(gate.waitArrived());
          },
-         Look::disabled, Look::disabled, false, L"Your score is being verified. Please wait."},
+         Look::disabled, Look::disabled, false, wait, wait},
         {"already shared",
          [](GameWindow& w, Gate& gate) {
              gate.open();
@@ -217,13 +222,14 @@ TEST_F(OnlineWindow, ShareIsOfferedOnlyWhileEveryConditionHolds)
              w.boardsView = false;
              ASSERT_TRUE(w.online.isShared(w.run));
          },
-         Look::disabled, Look::plain, false, L"This result has already been shared online."},
+         Look::disabled, Look::plain, false, L"This result has already been shared online.", saved},
         {"its replay is no longer valid",
          [](GameWindow& w, Gate&) {
              w.run = memoryGameOverRun(15);
              w.run.replayValid = false;
          },
-         Look::disabled, Look::accent, false, L"Online replay limit reached. Use SAVE LOCAL to keep your score."},
+         Look::disabled, Look::accent, false, L"Online replay limit reached. Use SAVE LOCAL to keep your score.",
+         saved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +252,13 @@ TEST_F(OnlineWindow, ShareIsOfferedOnlyWhileEveryConditionHolds)
         window->onCommand(commandId::shareOnline);
         EXPECT_EQ(window->shareStarted, c.shares);
         EXPECT_EQ(window->statusText, c.statusText);
+        // A share saves locally first; a refused one saves nothing.
+        EXPECT_EQ(fileBytes(window->scoresPath) != scoresBefore, c.shares);
+
+        window->statusText.clear();
+        window->onCommand(commandId::saveLocal);
+        EXPECT_EQ(window->statusText, c.saveText);
+
         gate.open();
         waitIdle(window->online);
         const std::vector<std::string> paths = service.paths();
@@ -253,12 +266,10 @@ TEST_F(OnlineWindow, ShareIsOfferedOnlyWhileEveryConditionHolds)
         if (c.shares) {
             ASSERT_FALSE(started.empty());
             EXPECT_EQ(started.front(), "/memory/v1/start");
-            EXPECT_NE(fileBytes(window->scoresPath), scoresBefore);
         } else {
             // Only what the case itself had asked for (the WORLD list).
             for (const std::string& path : started)
                 EXPECT_EQ(path, "/memory/v1/scores");
-            EXPECT_EQ(fileBytes(window->scoresPath), scoresBefore);
         }
         window.reset();
     }
