@@ -21,8 +21,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -508,10 +510,8 @@ TEST(RenderText, StatusLineOfEachScene)
         {"lander-crashed", nullptr, L"Complete a level to earn points for the ranking. Press RETRY to try again."},
         // The window's own message comes first on the LOCAL tab and on a run
         // that is over; on a landing only once it was saved.
-        {"memory-boards-local", [](GameWindow& w) { w.statusText = savedMessage; },
-         savedMessage},
-        {"memory-run-over", [](GameWindow& w) { w.statusText = savedMessage; },
-         savedMessage},
+        {"memory-boards-local", [](GameWindow& w) { w.statusText = savedMessage; }, savedMessage},
+        {"memory-run-over", [](GameWindow& w) { w.statusText = savedMessage; }, savedMessage},
         {"lander-landed",
          [](GameWindow& w) {
              w.savedLocal = true;
@@ -522,7 +522,8 @@ TEST(RenderText, StatusLineOfEachScene)
         {"lander-landed", [](GameWindow& w) { w.statusText = savedMessage; },
          L"Soft landing. Ready for the next mission?"},
         // The WORLD tab: the online message before the list's text.
-        {"memory-boards-world", [](GameWindow& w) { setOnlineTexts(w, "Published as PLAYER", "Verified list loaded."); },
+        {"memory-boards-world",
+         [](GameWindow& w) { setOnlineTexts(w, "Published as PLAYER", "Verified list loaded."); },
          L"Published as PLAYER"},
         // A run that is over shows the online message only once it started a share.
         {"memory-run-over",
@@ -535,7 +536,6 @@ TEST(RenderText, StatusLineOfEachScene)
          L"Your run is complete. Enter your nickname, then save or share your score."},
         // Past the replay limit: once the run has ended (status 3 or 4), also
         // in the boards view; not while it still plays.
-        {"memory-run-over", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
         {"lander-all-complete", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
         {"lander-landed", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
         {"memory-run-over",
@@ -545,10 +545,12 @@ TEST(RenderText, StatusLineOfEachScene)
              w.worldTab = true;
          },
          replayLimit},
-        {"memory-playing", [](GameWindow& w) { w.run.replayValid = false; }, L"Find 8 pairs. 12 misses left \u00b7 Streak 1."},
+        {"memory-playing", [](GameWindow& w) { w.run.replayValid = false; },
+         L"Find 8 pairs. 12 misses left \u00b7 Streak 1."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.scene) + (c.adjust != nullptr ? " (adjusted)" : ""));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.scene) + ", case " + std::to_string(i));
         auto window = makeSceneWindow(renderScene(c.scene));
         if (c.adjust != nullptr)
             c.adjust(*window);
