@@ -318,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 //==============================================================================
 // Hover lightens a dark button's fill and shows on every enabled button as
-// the outline; a held lander control shows the pressed (light) look; a busy
-// online client disables SAVE LOCAL and SHARE ONLINE.
+// the outline, the result panel's included; a held lander control shows the
+// pressed (light) look; a busy online client disables SAVE LOCAL and SHARE
+// ONLINE.
 TEST(RenderProbes, HoverPressedAndDisabledLooks)
 {
     const Mapping m(1440, 1300);
@@ -342,6 +343,19 @@ TEST(RenderProbes, HoverPressedAndDisabledLooks)
     EXPECT_LE(distance(at(startHovered, m, start.x + 6, 521), at(startPlain, m, start.x + 6, 521)), 3);
     EXPECT_LE(distance(at(startPlain, m, start.x + 0.25, 521), 0xd8e7f1), 16);
     EXPECT_LE(distance(at(startHovered, m, start.x + 0.25, 521), 0xb1dae7), 16);
+
+    // So do SAVE LOCAL and SHARE ONLINE under the mouse.
+    const FramePixels resultPlain = renderNamed("memory-run-over", 1440, 1300);
+    for (std::int32_t id : {commandId::saveLocal, commandId::shareOnline}) {
+        SCOPED_TRACE(id);
+        const CanvasBox b = *findButtonRect(id);
+        const double midY = b.y + b.height / 2;
+        const FramePixels resultHovered = renderNamed("memory-run-over", 1440, 1300, id);
+        EXPECT_LE(distance(at(resultPlain, m, b.x + 0.25, midY), 0xd8e7f1), 16)
+            << hex(at(resultPlain, m, b.x + 0.25, midY));
+        EXPECT_LE(distance(at(resultHovered, m, b.x + 0.25, midY), 0xb1dae7), 16)
+            << hex(at(resultHovered, m, b.x + 0.25, midY));
+    }
 
     // A held thrust control shows the pressed look.
     auto flying = makeSceneWindow(renderScene("lander-flight"));
