@@ -125,6 +125,35 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     EXPECT_FALSE(IsWindowVisible(window->nicknameEdit));
 }
 
+// A resize of the window lays the shown field out again for the new client
+// area: at 1080 x 975 the canvas is at scale 1.5.
+TEST_F(GameWindowTest, NicknameFieldFollowsAResize)
+{
+    openWindow(1);
+    window->run.lander.status = 4;
+    window->run.lander.score = 1600;
+    window->layoutNicknameEdit();
+    ASSERT_TRUE(IsWindowVisible(window->nicknameEdit));
+    RECT outer{0, 0, 1080, 975};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window->hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window->hwnd, GWL_EXSTYLE)));
+    SetWindowPos(window->hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpPending();
+    RECT client{};
+    GetClientRect(window->hwnd, &client);
+    ASSERT_EQ(client.right, 1080);
+    ASSERT_EQ(client.bottom, 975);
+    RECT field{};
+    GetWindowRect(window->nicknameEdit, &field);
+    MapWindowPoints(HWND_DESKTOP, window->hwnd, reinterpret_cast<POINT*>(&field), 2);
+    EXPECT_EQ(field.left, 216);
+    EXPECT_EQ(field.top, 477);
+    EXPECT_EQ(field.right - field.left, 648);
+    EXPECT_EQ(field.bottom - field.top, 51);
+    EXPECT_EQ(window->editFontHeight, 24);
+}
+
 TEST(NicknameFieldLayout, FollowsTheCanvasScaleWithAFontFloor)
 {
     struct Case {

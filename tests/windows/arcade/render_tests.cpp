@@ -1,9 +1,9 @@
 // The painting of a game window, off screen through GameWindow::paint: every
 // scene of both games is rendered at 720 x 650, 1920 x 1080 and in a small
 // window and kept as PNG files in the build's renders folder; pixel probes
-// at known canvas points check the palette, the letterbox, the scale rule,
-// the buttons in exactly their hit-test boxes, and the hover, pressed and
-// disabled looks.
+// at known canvas points check the palette, the letterbox, the scale rule
+// (with the back buffer's size), the buttons in exactly their hit-test
+// boxes, and the hover, pressed and disabled looks.
 #include "gdi_watch.h"
 #include "render_scenes.h"
 #include "test_support.h"
@@ -21,9 +21,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <ostream>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,17 @@ bool boxShows(const FramePixels& frame, const Mapping& m, const CanvasBox& box, 
     return false;
 }
 
+const wchar_t* const savedMessage = L"Saved to local TOP 10. You can also share your result online.";
+
+// The online client's status and WORLD texts as its jobs leave them.
+void setOnlineTexts(GameWindow& window, const char* statusText, const char* worldText)
+{
+    bwk::arcade::OnlineStatus status = window.online.status();
+    status.statusText = statusText;
+    status.worldText = worldText;
+    bwk::arcade::GameOnlineTestAccess::setStatus(window.online, status);
+}
+
 } // namespace
 
 //==============================================================================
@@ -141,19 +155,43 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderGallery, ::testing::ValuesIn(renderScenes
 
 //==============================================================================
 // The canvas fills as much of the client area as fits, centred, and the
-// letterbox colour fills the rest, at every client size.
+// letterbox colour fills the rest, at every client size. The back buffer is
+// twice the client size in each direction (factor 2) only while the scale is
+// below 2 and the client has fewer than 4,000,000 pixels; else it is the
+// client size.
 TEST(RenderProbes, LetterboxAndScaleRule)
 {
     struct Case {
         int width;
         int height;
+        int factor; // of the back buffer
     };
-    const Case cases[] = {{720, 650}, {1000, 650}, {720, 1000}, {1440, 1300}, {1920, 1080}, {400, 300}, {2000, 2000}};
+    const Case cases[] = {
+        {720, 650, 2},
+        {1000, 650, 2},
+        {720, 1000, 2},
+        {400, 300, 2},
+        {1920, 1080, 2},
+        // Scale 2 or more: the scale alone decides.
+        {1440, 1300, 1},
+        {1439, 1300, 2},
+        {1440, 1299, 2},
+        {2000, 2000, 1},
+        // Scale below 2: the pixel count alone decides.
+        {4000, 1000, 1},
+        {3999, 1000, 2},
+        {1000, 4000, 1},
+    };
     constexpr std::uint32_t letterbox = 0x0e161f;
     constexpr std::uint32_t canvas = 0x161f28;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        test::startWatchingBitmapRequests();
         const FramePixels frame = renderNamed("memory-idle", c.width, c.height);
+        const std::vector<test::BitmapSize> buffers = test::stopWatchingBitmapRequests();
+        ASSERT_EQ(buffers.size(), 1u);
+        EXPECT_EQ(buffers[0].width, c.factor * c.width);
+        EXPECT_EQ(buffers[0].height, c.factor * c.height);
         const Mapping m(c.width, c.height);
         // Inside the canvas, near each of its four edges.
         EXPECT_LE(distance(at(frame, m, 8, 300), canvas), 6);
@@ -280,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 //==============================================================================
 // Hover lightens a dark button's fill and shows on every enabled button as
-// the outline; a held lander control shows the pressed (light) look; a busy
-// online client disables SAVE LOCAL and SHARE ONLINE.
+// the outline, the result panel's included; a held lander control shows the
+// pressed (light) look; a busy online client disables SAVE LOCAL and SHARE
+// ONLINE.
 TEST(RenderProbes, HoverPressedAndDisabledLooks)
 {
     const Mapping m(1440, 1300);
@@ -304,6 +343,19 @@ TEST(RenderProbes, HoverPressedAndDisabledLooks)
     EXPECT_LE(distance(at(startHovered, m, start.x + 6, 521), at(startPlain, m, start.x + 6, 521)), 3);
     EXPECT_LE(distance(at(startPlain, m, start.x + 0.25, 521), 0xd8e7f1), 16);
     EXPECT_LE(distance(at(startHovered, m, start.x + 0.25, 521), 0xb1dae7), 16);
+
+    // So do SAVE LOCAL and SHARE ONLINE under the mouse.
+    const FramePixels resultPlain = renderNamed("memory-run-over", 1440, 1300);
+    for (std::int32_t id : {commandId::saveLocal, commandId::shareOnline}) {
+        SCOPED_TRACE(id);
+        const CanvasBox b = *findButtonRect(id);
+        const double midY = b.y + b.height / 2;
+        const FramePixels resultHovered = renderNamed("memory-run-over", 1440, 1300, id);
+        EXPECT_LE(distance(at(resultPlain, m, b.x + 0.25, midY), 0xd8e7f1), 16)
+            << hex(at(resultPlain, m, b.x + 0.25, midY));
+        EXPECT_LE(distance(at(resultHovered, m, b.x + 0.25, midY), 0xb1dae7), 16)
+            << hex(at(resultHovered, m, b.x + 0.25, midY));
+    }
 
     // A held thrust control shows the pressed look.
     auto flying = makeSceneWindow(renderScene("lander-flight"));
@@ -447,29 +499,75 @@ TEST(RenderOffscreen, APaintThatThrowsReleasesItsBitmap)
 }
 
 //==============================================================================
-// The status line follows the run's state.
+// The status line follows the run's state: the first rule that applies
+// chooses its text, and a run that has ended past the replay limit shows the
+// limit instead, also in the boards view.
 TEST(RenderText, StatusLineOfEachScene)
 {
     struct Case {
         const char* scene;
+        void (*adjust)(GameWindow& window);
         const wchar_t* text;
     };
+    const wchar_t* const replayLimit = L"Online replay limit reached. Your local result is kept.";
     const Case cases[] = {
-        {"memory-idle", L"Match synth waveforms. Longer streaks earn more points. Press START."},
-        {"memory-preview", L"Memorize the cards. The preview ends automatically."},
-        {"memory-level-complete", L"Level complete! Press NEXT LEVEL to keep building your score."},
-        {"memory-game-over", L"Complete a level to earn points for the ranking. Press RETRY to try again."},
-        {"memory-run-over", L"Your run is complete. Enter your nickname, then save or share your score."},
-        {"memory-boards-local", L"Higher scores rank first. Complete levels and keep your run going."},
-        {"memory-boards-world", L"Verified list loaded."},
-        {"lander-boards-world-empty", L"Choose a nickname. SHARE ONLINE publishes your verified result."},
-        {"lander-idle", L"Touchdown: V < 2.5 m/s \u00b7 H < 1.8 m/s \u00b7 Tilt < 10\u00b0.  Score: 0"},
-        {"lander-landed", L"Soft landing. Ready for the next mission?"},
-        {"lander-crashed", L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        {"memory-idle", nullptr, L"Match synth waveforms. Longer streaks earn more points. Press START."},
+        {"memory-preview", nullptr, L"Memorize the cards. The preview ends automatically."},
+        {"memory-level-complete", nullptr, L"Level complete! Press NEXT LEVEL to keep building your score."},
+        {"memory-game-over", nullptr, L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        {"memory-run-over", nullptr, L"Your run is complete. Enter your nickname, then save or share your score."},
+        {"memory-boards-local", nullptr, L"Higher scores rank first. Complete levels and keep your run going."},
+        {"memory-boards-world", nullptr, L"Verified list loaded."},
+        {"lander-boards-world-empty", nullptr, L"Choose a nickname. SHARE ONLINE publishes your verified result."},
+        {"lander-idle", nullptr, L"Touchdown: V < 2.5 m/s \u00b7 H < 1.8 m/s \u00b7 Tilt < 10\u00b0.  Score: 0"},
+        {"lander-landed", nullptr, L"Soft landing. Ready for the next mission?"},
+        {"lander-crashed", nullptr, L"Complete a level to earn points for the ranking. Press RETRY to try again."},
+        // The window's own message comes first on the LOCAL tab and on a run
+        // that is over; on a landing only once it was saved.
+        {"memory-boards-local", [](GameWindow& w) { w.statusText = savedMessage; }, savedMessage},
+        {"memory-run-over", [](GameWindow& w) { w.statusText = savedMessage; }, savedMessage},
+        {"lander-landed",
+         [](GameWindow& w) {
+             w.savedLocal = true;
+             w.statusText = savedMessage;
+         },
+         savedMessage},
+        {"lander-landed", [](GameWindow& w) { w.savedLocal = true; }, L""},
+        {"lander-landed", [](GameWindow& w) { w.statusText = savedMessage; },
+         L"Soft landing. Ready for the next mission?"},
+        // The WORLD tab: the online message before the list's text.
+        {"memory-boards-world",
+         [](GameWindow& w) { setOnlineTexts(w, "Published as PLAYER", "Verified list loaded."); },
+         L"Published as PLAYER"},
+        // A run that is over shows the online message only once it started a share.
+        {"memory-run-over",
+         [](GameWindow& w) {
+             w.shareStarted = true;
+             setOnlineTexts(w, "Verifying your replay...", "");
+         },
+         L"Verifying your replay..."},
+        {"memory-run-over", [](GameWindow& w) { setOnlineTexts(w, "Verified list loaded.", ""); },
+         L"Your run is complete. Enter your nickname, then save or share your score."},
+        // Past the replay limit: once the run has ended (status 3 or 4), also
+        // in the boards view; not while it still plays.
+        {"lander-all-complete", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
+        {"lander-landed", [](GameWindow& w) { w.run.replayValid = false; }, replayLimit},
+        {"memory-run-over",
+         [](GameWindow& w) {
+             w.run.replayValid = false;
+             w.boardsView = true;
+             w.worldTab = true;
+         },
+         replayLimit},
+        {"memory-playing", [](GameWindow& w) { w.run.replayValid = false; },
+         L"Find 8 pairs. 12 misses left \u00b7 Streak 1."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.scene);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.scene) + ", case " + std::to_string(i));
         auto window = makeSceneWindow(renderScene(c.scene));
+        if (c.adjust != nullptr)
+            c.adjust(*window);
         EXPECT_EQ(statusLineText(*window, window->online.status()), c.text);
     }
     auto paused = makeSceneWindow(renderScene("memory-paused"));

@@ -342,6 +342,13 @@ TEST(PaintedText, ResultPanel)
         {"memory-run-over", [](GameWindow& w) { setOnline(w, true, 0); }, shareBox, L"VERIFYING 0%"},
         {"lander-all-complete", [](GameWindow& w) { setOnline(w, true, 100); }, shareBox, L"VERIFYING 100%"},
         {"memory-run-over", [](GameWindow& w) { setOnline(w, false, 40); }, shareBox, L"SHARE ONLINE"},
+        // Shared, while the WORLD list loads: still SHARED.
+        {"memory-run-over",
+         [](GameWindow& w) {
+             setOnline(w, true, 40);
+             bwk::arcade::GameOnlineTestAccess::setShared(w.online, bwk::arcade::runFingerprint(w.run));
+         },
+         shareBox, L"SHARED"},
         // No panel: a lost run without a score, the boards view.
         {"memory-game-over", nullptr, resultTitleBox, nullptr},
         {"memory-game-over", nullptr, saveBox, nullptr},
