@@ -73,6 +73,38 @@ namespace test
         return ink;
     }
 
+    std::vector<LineBand> lineBands (const text::Layout& layout, juce::Point<float> origin, juce::Rectangle<int> image)
+    {
+        std::vector<LineBand> bands;
+        const auto n = layout.lines.size();
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto baseline = origin.y + layout.lines[i].baseline;
+            const auto top = i == 0 ? (float) image.getY() : (baseline + origin.y + layout.lines[i - 1].baseline) * 0.5f;
+            const auto bottom = i + 1 == n ? (float) image.getBottom() : (baseline + origin.y + layout.lines[i + 1].baseline) * 0.5f;
+            LineBand band { juce::Rectangle<int> (image.getX(), (int) std::ceil (top), image.getWidth(),
+                                                  (int) std::floor (bottom) - (int) std::ceil (top)), {} };
+
+            for (auto& line : layout.lines)
+            {
+                for (auto& glyph : line.glyphs)
+                {
+                    auto ink = inkOf (glyph, origin);
+
+                    if (ink.isEmpty() || ink.getBottom() <= (float) band.rows.getY() || ink.getY() >= (float) band.rows.getBottom())
+                        continue;
+
+                    band.ink = band.ink.isEmpty() ? ink.getHorizontalRange() : band.ink.getUnionWith (ink.getHorizontalRange());
+                }
+            }
+
+            bands.push_back (band);
+        }
+
+        return bands;
+    }
+
     juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance)
     {
         area = area.getIntersection (image.getBounds());

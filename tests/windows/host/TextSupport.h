@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <string>
+#include <vector>
 
 namespace test
 {
@@ -24,6 +25,19 @@ namespace test
 
     /** The union of the outline bounds of a line's glyphs; empty for none. */
     juce::Rectangle<float> inkOf (const text::Line&, juce::Point<float> origin = {});
+
+    /** A line of a layout drawn at an origin: the image rows from the middle
+        between its baseline and the one above to the middle between its
+        baseline and the one below (the first and last line open to the
+        image's edges), and the horizontal extent the outlines of the layout's
+        glyphs take in those rows. */
+    struct LineBand
+    {
+        juce::Rectangle<int> rows;
+        juce::Range<float> ink;
+    };
+
+    std::vector<LineBand> lineBands (const text::Layout&, juce::Point<float> origin, juce::Rectangle<int> image);
 
     /** The bounds of the pixels of an area that differ from the background by more than the tolerance. */
     juce::Rectangle<int> inkBounds (const juce::Image&, juce::Rectangle<int> area, juce::Colour background, int tolerance = 40);

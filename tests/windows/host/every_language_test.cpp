@@ -188,14 +188,11 @@ TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsI
     auto ink = test::inkBounds (image, { 0, 0, c.width, 60 }, background);
     EXPECT_TRUE (textArea.expanded (1).contains (ink)) << ink.toString();
 
-    for (size_t i = 0; i < layout.lines.size(); ++i)
+    for (auto& band : test::lineBands (layout, textArea.toFloat().getPosition(), { 0, 0, c.width, 60 }))
     {
-        auto& line = layout.lines[i];
-        auto expected = test::inkOf (line, textArea.toFloat().getPosition());
-        const auto baseline = textArea.getY() + (int) line.baseline;
-        auto drawn = test::inkBounds (image, { 0, baseline - (int) (layout.fontHeight * 0.3f), c.width, 2 }, background);
-        EXPECT_NEAR (drawn.getX(), expected.getX(), 3.0f) << "line " << (int) i;
-        EXPECT_NEAR (drawn.getRight(), expected.getRight(), 3.0f) << "line " << (int) i;
+        auto drawn = test::inkBounds (image, band.rows, background);
+        EXPECT_NEAR ((float) drawn.getX(), band.ink.getStart(), 2.0f) << "rows " << band.rows.toString();
+        EXPECT_NEAR ((float) drawn.getRight(), band.ink.getEnd(), 2.0f) << "rows " << band.rows.toString();
     }
 
     // The dialog, narrowed the same way: its texts stay inside it, the label column keeps its labels.

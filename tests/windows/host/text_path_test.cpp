@@ -394,7 +394,7 @@ TEST (TextPath, AFamilyTheSystemLacksIsNotTakenForAnother)
     // remembered as missing (no font read again).
     SystemFonts fonts;
 
-    for (auto* family : { "Bitstream Vera Sans", "No Such Family Anywhere", "Tahoma", "Arial" })
+    for (auto* family : { "Bitstream Vera Sans", "No Such Family Anywhere", "Consolas", "Arial" })
     {
         EXPECT_EQ (fonts.findFace (family, false, false), nullptr) << family;
         const auto loaded = fonts.getNumFacesLoaded();
@@ -464,6 +464,7 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
             {
                 const auto what = juce::String (t.name) + ", " + mode.name + ", " + juce::String (fraction);
                 const juce::Rectangle<float> box (20.0f, 20.0f, std::ceil (whole * fraction) + 2.0f, 15.0f * (float) mode.lines + 4.0f);
+                std::cout << "DEBUG " << what << std::endl;
                 auto layout = layoutShapedText (text, font, box, juce::Justification::centred, mode.lines, mode.minimumHorizontalScale);
 
                 juce::Image image (juce::Image::RGB, (int) box.getRight() + 20, (int) box.getBottom() + 20, true);
@@ -490,18 +491,20 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
                     ASSERT_FALSE (ink.isEmpty()) << what << ", line " << (int) i;
                     EXPECT_TRUE (box.expanded (0.5f).contains (ink)) << what << ", line " << (int) i << ": " << ink.toString();
 
-                    // The drawn ink of the line's x-height band spans what the layout says.
-                    const auto baseline = (int) (box.getY() + line.baseline);
-                    auto drawn = test::inkBounds (image, { 0, baseline - (int) (layout.fontHeight * 0.3f), image.getWidth(), 2 }, background);
-                    EXPECT_NEAR (drawn.getX(), ink.getX(), 3.0f) << what << ", line " << (int) i;
-                    EXPECT_NEAR (drawn.getRight(), ink.getRight(), 3.0f) << what << ", line " << (int) i;
-
                     // A cut line ends in the ellipsis at its logical end.
                     if (line.ellipsised)
                     {
                         ASSERT_FALSE (line.glyphs.empty());
                         EXPECT_TRUE (isEllipsis (line.rightToLeft ? line.glyphs.front() : line.glyphs.back())) << what;
                     }
+                }
+
+                // Each line's ink drawn where the layout puts it.
+                for (auto& band : test::lineBands (layout, box.getPosition(), image.getBounds()))
+                {
+                    auto drawn = test::inkBounds (image, band.rows, background);
+                    EXPECT_NEAR ((float) drawn.getX(), band.ink.getStart(), 2.0f) << what << ", rows " << band.rows.toString();
+                    EXPECT_NEAR ((float) drawn.getRight(), band.ink.getEnd(), 2.0f) << what << ", rows " << band.rows.toString();
                 }
 
                 // All of the text when it fits; a line break always breaks.
