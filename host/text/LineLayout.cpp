@@ -221,8 +221,8 @@ namespace text
                 auto j = i;
                 bool any = false;
 
-                while (j < n && isCjk (p.scripts[j]))
-                    any = any || isKana (own[j++]);
+                for (; j < n && isCjk (p.scripts[j]); ++j)
+                    any = any || isKana (own[j]);
 
                 std::fill (kana.begin() + (std::ptrdiff_t) i, kana.begin() + (std::ptrdiff_t) j, (uint8_t) any);
                 i = std::max (j, i + 1);
