@@ -138,8 +138,6 @@ namespace
             return original->getDragSourceDescription (rows);
         }
 
-        bool mayDragToExternalWindows() const override                             { return original->mayDragToExternalWindows(); }
-
         JUCE_DECLARE_NON_COPYABLE (MidiInputListText)
     };
 

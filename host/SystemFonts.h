@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/FontFace.h"
+#include "text/LineLayout.h"
 
 #include <atomic>
 #include <map>

@@ -112,6 +112,33 @@ namespace
         return GlyphNumbers::getInstance().numberOf (glyph.face, glyph.glyph, glyph.scale / fontHeight, dy);
     }
 
+    /** The typeface of the glyphs that drawShapedText places itself: only
+        their outlines, by number. Its own name, so that the toolkit's glyph
+        cache never takes its glyphs for another typeface's. */
+    class PlacedGlyphs final : public juce::Typeface
+    {
+    public:
+        PlacedGlyphs() : Typeface ("Nuvoma2 placed glyphs", "Regular") {}
+
+        static juce::Font font()
+        {
+            static juce::Typeface::Ptr typeface (new PlacedGlyphs());
+            return juce::Font (typeface);
+        }
+
+        float getAscent() const override                 { return 0.8f; }
+        float getDescent() const override                { return 0.2f; }
+        float getHeightToPointsFactor() const override   { return 1.0f; }
+        float getStringWidth (const juce::String&) override   { return 0.0f; }
+        void getGlyphPositions (const juce::String&, juce::Array<int>&, juce::Array<float>& xOffsets) override   { xOffsets.add (0.0f); }
+
+        bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+        {
+            GlyphNumbers::getInstance().addOutline (glyphNumber, path);
+            return true;
+        }
+    };
+
     text::FitOptions fitOptionsFor (juce::Rectangle<float> area, juce::Justification justification,
                                     int maximumLines, float minimumHorizontalScale, bool ellipsis)
     {
@@ -213,7 +240,7 @@ void drawShapedText (juce::Graphics& g, const juce::String& text, const juce::Fo
 
     const auto layout = layoutShapedText (text, font, area, justification, maximumLines, minimumHorizontalScale, ellipsis);
     juce::GlyphArrangement glyphs;
-    auto glyphFont = font;
+    auto glyphFont = PlacedGlyphs::font();
     glyphFont.setHeight (layout.fontHeight);
 
     for (auto& line : layout.lines)

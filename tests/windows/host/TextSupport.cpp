@@ -73,9 +73,9 @@ namespace test
         return ink;
     }
 
-    std::vector<LineBand> lineBands (const text::Layout& layout, juce::Point<float> origin, juce::Rectangle<int> image)
+    std::vector<juce::Rectangle<int>> lineBands (const text::Layout& layout, juce::Point<float> origin, juce::Rectangle<int> image)
     {
-        std::vector<LineBand> bands;
+        std::vector<juce::Rectangle<int>> bands;
         const auto n = layout.lines.size();
 
         for (size_t i = 0; i < n; ++i)
@@ -83,26 +83,31 @@ namespace test
             const auto baseline = origin.y + layout.lines[i].baseline;
             const auto top = i == 0 ? (float) image.getY() : (baseline + origin.y + layout.lines[i - 1].baseline) * 0.5f;
             const auto bottom = i + 1 == n ? (float) image.getBottom() : (baseline + origin.y + layout.lines[i + 1].baseline) * 0.5f;
-            LineBand band { juce::Rectangle<int> (image.getX(), (int) std::ceil (top), image.getWidth(),
-                                                  (int) std::floor (bottom) - (int) std::ceil (top)), {} };
-
-            for (auto& line : layout.lines)
-            {
-                for (auto& glyph : line.glyphs)
-                {
-                    auto ink = inkOf (glyph, origin);
-
-                    if (ink.isEmpty() || ink.getBottom() <= (float) band.rows.getY() || ink.getY() >= (float) band.rows.getBottom())
-                        continue;
-
-                    band.ink = band.ink.isEmpty() ? ink.getHorizontalRange() : band.ink.getUnionWith (ink.getHorizontalRange());
-                }
-            }
-
-            bands.push_back (band);
+            bands.push_back ({ image.getX(), (int) std::ceil (top), image.getWidth(), (int) std::floor (bottom) - (int) std::ceil (top) });
         }
 
         return bands;
+    }
+
+    juce::Image outlinesOf (const text::Layout& layout, juce::Point<float> origin, int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+
+        for (auto& line : layout.lines)
+        {
+            for (auto& glyph : line.glyphs)
+            {
+                juce::Path path;
+                PathSink sink (path);
+                glyph.face->addOutline (glyph.glyph, glyph.x + origin.x, glyph.y + origin.y, glyph.scale, glyph.horizontalScale, sink);
+                g.fillPath (path);
+            }
+        }
+
+        return image;
     }
 
     juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance)

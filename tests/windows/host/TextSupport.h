@@ -26,18 +26,15 @@ namespace test
     /** The union of the outline bounds of a line's glyphs; empty for none. */
     juce::Rectangle<float> inkOf (const text::Line&, juce::Point<float> origin = {});
 
-    /** A line of a layout drawn at an origin: the image rows from the middle
+    /** The rows of each line of a layout drawn at an origin: from the middle
         between its baseline and the one above to the middle between its
         baseline and the one below (the first and last line open to the
-        image's edges), and the horizontal extent the outlines of the layout's
-        glyphs take in those rows. */
-    struct LineBand
-    {
-        juce::Rectangle<int> rows;
-        juce::Range<float> ink;
-    };
+        image's edges). */
+    std::vector<juce::Rectangle<int>> lineBands (const text::Layout&, juce::Point<float> origin, juce::Rectangle<int> image);
 
-    std::vector<LineBand> lineBands (const text::Layout&, juce::Point<float> origin, juce::Rectangle<int> image);
+    /** The layout's glyph outlines filled in white on black straight from the
+        faces, at an origin: what its drawing must look like. */
+    juce::Image outlinesOf (const text::Layout&, juce::Point<float> origin, int width, int height);
 
     /** The bounds of the pixels of an area that differ from the background by more than the tolerance. */
     juce::Rectangle<int> inkBounds (const juce::Image&, juce::Rectangle<int> area, juce::Colour background, int tolerance = 40);

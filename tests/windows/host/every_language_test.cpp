@@ -188,11 +188,15 @@ TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsI
     auto ink = test::inkBounds (image, { 0, 0, c.width, 60 }, background);
     EXPECT_TRUE (textArea.expanded (1).contains (ink)) << ink.toString();
 
-    for (auto& band : test::lineBands (layout, textArea.toFloat().getPosition(), { 0, 0, c.width, 60 }))
+    auto expected = test::outlinesOf (layout, textArea.toFloat().getPosition(), c.width, 60);
+
+    for (auto& rows : test::lineBands (layout, textArea.toFloat().getPosition(), { 0, 0, c.width, 60 }))
     {
-        auto drawn = test::inkBounds (image, band.rows, background);
-        EXPECT_NEAR ((float) drawn.getX(), band.ink.getStart(), 2.0f) << "rows " << band.rows.toString();
-        EXPECT_NEAR ((float) drawn.getRight(), band.ink.getEnd(), 2.0f) << "rows " << band.rows.toString();
+        auto drawn = test::inkBounds (image, rows, background);
+        auto laidOut = test::inkBounds (expected, rows, juce::Colours::black);
+        EXPECT_FALSE (laidOut.isEmpty()) << "rows " << rows.toString();
+        EXPECT_NEAR (drawn.getX(), laidOut.getX(), 2) << "rows " << rows.toString();
+        EXPECT_NEAR (drawn.getRight(), laidOut.getRight(), 2) << "rows " << rows.toString();
     }
 
     // The dialog, narrowed the same way: its texts stay inside it, the label column keeps its labels.

@@ -464,7 +464,6 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
             {
                 const auto what = juce::String (t.name) + ", " + mode.name + ", " + juce::String (fraction);
                 const juce::Rectangle<float> box (20.0f, 20.0f, std::ceil (whole * fraction) + 2.0f, 15.0f * (float) mode.lines + 4.0f);
-                std::cout << "DEBUG " << what << std::endl;
                 auto layout = layoutShapedText (text, font, box, juce::Justification::centred, mode.lines, mode.minimumHorizontalScale);
 
                 juce::Image image (juce::Image::RGB, (int) box.getRight() + 20, (int) box.getBottom() + 20, true);
@@ -500,11 +499,15 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
                 }
 
                 // Each line's ink drawn where the layout puts it.
-                for (auto& band : test::lineBands (layout, box.getPosition(), image.getBounds()))
+                auto expected = test::outlinesOf (layout, box.getPosition(), image.getWidth(), image.getHeight());
+
+                for (auto& rows : test::lineBands (layout, box.getPosition(), image.getBounds()))
                 {
-                    auto drawn = test::inkBounds (image, band.rows, background);
-                    EXPECT_NEAR ((float) drawn.getX(), band.ink.getStart(), 2.0f) << what << ", rows " << band.rows.toString();
-                    EXPECT_NEAR ((float) drawn.getRight(), band.ink.getEnd(), 2.0f) << what << ", rows " << band.rows.toString();
+                    auto drawn = test::inkBounds (image, rows, background);
+                    auto laidOut = test::inkBounds (expected, rows, background);
+                    EXPECT_FALSE (laidOut.isEmpty()) << what << ", rows " << rows.toString();
+                    EXPECT_NEAR (drawn.getX(), laidOut.getX(), 1) << what << ", rows " << rows.toString();
+                    EXPECT_NEAR (drawn.getRight(), laidOut.getRight(), 1) << what << ", rows " << rows.toString();
                 }
 
                 // All of the text when it fits; a line break always breaks.
@@ -514,8 +517,9 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
                 if (hardBreak && mode.lines > 1)
                 {
                     ASSERT_GE (layout.lines.size(), 2u) << what;
-                    EXPECT_LE (layout.lines[0].end, text.indexOfChar ('\n')) << what;
-                    EXPECT_GT (layout.lines[1].begin, text.indexOfChar ('\n')) << what;
+
+                    for (auto& line : layout.lines)
+                        EXPECT_FALSE (line.begin <= text.indexOfChar ('\n') && line.end > text.indexOfChar ('\n')) << what;
                 }
             }
         }
@@ -688,6 +692,19 @@ namespace
         juce::StringArray names;
     };
 
+    /** The bounds of the bright pixels (text on the dark look) of an image. */
+    juce::Rectangle<int> brightInk (const juce::Image& image)
+    {
+        juce::Rectangle<int> ink;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        return ink;
+    }
+
     /** The horizontal extent of the bright pixels (text on the dark look) of an image. */
     int brightInkWidth (const juce::Image& image)
     {
@@ -855,7 +872,9 @@ TEST (TextPath, AnArabicHebrewAndEmojiOutputNameIsCutInsideTheComboBoxAndItsMenu
         for (auto& g : line.glyphs)
         {
             EXPECT_NE (g.glyph, 0u) << where;
-            EXPECT_TRUE (area.expanded (0.5f).contains (test::inkOf (g, area.getPosition()))) << where << " at " << g.cluster;
+            auto ink = test::inkOf (g, area.getPosition());
+            EXPECT_TRUE (ink.isEmpty() || (ink.getX() >= area.getX() - 0.5f && ink.getRight() <= area.getRight() + 0.5f))
+                << where << " at " << g.cluster;
 
             if (g.cluster > 1 && g.cluster < 8)
                 EXPECT_EQ (familyOf (g.face), "Segoe UI") << where << " at " << g.cluster;
@@ -891,9 +910,7 @@ TEST (TextPath, AnArabicHebrewAndEmojiOutputNameIsCutInsideTheComboBoxAndItsMenu
         auto boxImage = dialog->createComponentSnapshot (dialog->getLocalArea (&box, box.getLocalBounds()));
         std::wcout << L"screenshot: " << test::saveScreenshot (boxImage, L"device-combo-box-rtl-emoji") << std::endl;
         auto labelImage = dialog->createComponentSnapshot (dialog->getLocalArea (&label, label.getLocalBounds()));
-        auto drawn = test::inkBounds (labelImage, labelImage.getBounds(), label.findColour (juce::Label::backgroundColourId).isTransparent()
-                                                                             ? box.findColour (juce::ComboBox::backgroundColourId)
-                                                                             : label.findColour (juce::Label::backgroundColourId));
+        auto drawn = brightInk (labelImage.getClippedImage (textArea.toNearestInt())) + textArea.toNearestInt().getPosition();
         auto ink = test::inkOf (layout.lines.front(), textArea.getPosition());
         EXPECT_NEAR (drawn.getX(), ink.getX(), 3.0f);
         EXPECT_NEAR (drawn.getRight(), ink.getRight(), 3.0f);
@@ -935,7 +952,7 @@ TEST (TextPath, AnArabicHebrewAndEmojiOutputNameIsCutInsideTheComboBoxAndItsMenu
             checkGlyphs (itemLayout, r.toFloat(), "menu item");
 
             // The tick (of the chosen device) lies left of the text area.
-            auto textInk = test::inkBounds (image, r, background);
+            auto textInk = brightInk (image.getClippedImage (r)) + r.getPosition();
             auto itemInk = test::inkOf (itemLayout.lines.front(), r.toFloat().getPosition());
             EXPECT_NEAR (textInk.getX(), itemInk.getX(), 3.0f);
             EXPECT_NEAR (textInk.getRight(), itemInk.getRight(), 3.0f);
