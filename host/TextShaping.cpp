@@ -1,6 +1,5 @@
 #include "TextShaping.h"
 
-
 namespace
 {
     std::u32string toUtf32 (const juce::String& text)
@@ -18,9 +17,10 @@ namespace
     /**
         The glyph numbers of the host's typefaces: bits 0-15 the glyph, 16-21 a
         slot of (face, pixels per font unit at a font height of 1), 22-30 a
-        vertical offset (in font heights) from the baseline, as marks take. Both tables have a
-        fixed bound and are never rewritten, so a number means the same
-        outline for the whole process (the toolkit caches outlines by number).
+        slot of a vertical offset from the baseline (in font heights), as marks
+        take. Both tables have a fixed bound and are never rewritten, so a
+        number means the same outline for the whole process (the toolkit
+        caches outlines by number), whatever texts are drawn.
     */
     class GlyphNumbers
     {
@@ -178,6 +178,7 @@ void TextPath::setUiLanguage (const juce::String& languageCode)
     const juce::ScopedLock sl (lock);
     uiLanguage = languageCode;
     chain.setUiLanguage (languageCode.toStdString());
+    layout.clearCache();
 }
 
 juce::String TextPath::getUiLanguage() const
