@@ -21,23 +21,6 @@ namespace
         return result;
     }
 
-    /** True when GDI lists a family of that name (in any of its languages). */
-    bool isListed (HDC dc, const std::wstring& family)
-    {
-        LOGFONTW lf {};
-        lf.lfCharSet = DEFAULT_CHARSET;
-        family.copy (lf.lfFaceName, LF_FACESIZE - 1);
-        bool found = false;
-
-        EnumFontFamiliesExW (dc, &lf, [] (const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int
-        {
-            *reinterpret_cast<bool*> (found) = true;
-            return 0;
-        }, reinterpret_cast<LPARAM> (&found), 0);
-
-        return found;
-    }
-
     /** The bytes of the font that GDI selects into the context, and the
         index of the selected face when they are a collection. */
     struct SelectedFont
@@ -112,36 +95,32 @@ namespace
         if (family.empty() || family.size() >= LF_FACESIZE)
             return {};
 
+        LOGFONTW lf {};
+        lf.lfHeight = -2048;
+        lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (BYTE) (italic ? TRUE : FALSE);
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfOutPrecision = OUT_OUTLINE_PRECIS;
+        lf.lfQuality = ANTIALIASED_QUALITY;
+        family.copy (lf.lfFaceName, LF_FACESIZE - 1);
+
         auto dc = CreateCompatibleDC (nullptr);
+        auto font = CreateFontIndirectW (&lf);
+        auto previous = SelectObject (dc, font);
+        auto selected = readSelectedFont (dc);
+        SelectObject (dc, previous);
+        DeleteObject (font);
         std::unique_ptr<text::FontFace> face;
 
-        if (isListed (dc, family))
+        if (! selected.bytes.empty())
         {
-            LOGFONTW lf {};
-            lf.lfHeight = -2048;
-            lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-            lf.lfItalic = (BYTE) (italic ? TRUE : FALSE);
-            lf.lfCharSet = DEFAULT_CHARSET;
-            lf.lfOutPrecision = OUT_OUTLINE_PRECIS;
-            lf.lfQuality = ANTIALIASED_QUALITY;
-            family.copy (lf.lfFaceName, LF_FACESIZE - 1);
+            ++loaded;
+            face = text::FontFace::create (std::make_shared<const std::vector<std::uint8_t>> (std::move (selected.bytes)),
+                                           selected.index);
 
-            auto font = CreateFontIndirectW (&lf);
-            auto previous = SelectObject (dc, font);
-            auto selected = readSelectedFont (dc);
-            SelectObject (dc, previous);
-            DeleteObject (font);
-
-            if (! selected.bytes.empty())
-            {
-                ++loaded;
-                face = text::FontFace::create (std::make_shared<const std::vector<std::uint8_t>> (std::move (selected.bytes)),
-                                               selected.index);
-
-                // A family that GDI lists but substitutes with another one is not there.
-                if (face != nullptr && ! face->namesFamily (utf8Family))
-                    face.reset();
-            }
+            // GDI gives another family for one it does not have: that one is missing.
+            if (face != nullptr && ! face->namesFamily (utf8Family))
+                face.reset();
         }
 
         DeleteDC (dc);
