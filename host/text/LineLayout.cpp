@@ -15,7 +15,11 @@ namespace text
 {
     namespace
     {
-        bool isHardBreak (char32_t c)   { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+        /** The characters after which a line must break. */
+        bool isHardBreak (char32_t c)
+        {
+            return c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029;
+        }
 
         /** White space as the toolkit trims it. */
         bool isWhitespace (char32_t c)
@@ -242,6 +246,7 @@ namespace text
 
                 required.clear();
 
+                // What the cluster draws; a space that carries marks is drawn too.
                 for (auto k = i; k < j; ++k)
                     if (! drawsNothing (p.chars[k]) || (k == i && j > i + 1 && isMark (p.chars[i + 1])))
                         required.push_back (p.chars[k]);
@@ -304,7 +309,7 @@ namespace text
 
             for (size_t i = 1; i < n; ++i)
             {
-                // A character that shapes to nothing (a default ignorable) starts no cluster of its own.
+                // A character that draws ink but starts no glyph is inside a shaped cluster (a ligature, a syllable).
                 if (! starts[i] && ! p.inkless[i])
                     p.boundary[i] = 0;
 
@@ -476,40 +481,15 @@ namespace text
             the last cluster boundary that does, else after one cluster. */
         static int greedyEnd (const Paragraph& p, int s, int e, float width)
         {
-            int lastBoundary = -1;
+            int lastOpportunity = s, lastBoundary = s;
 
-            for (int q = s + 1; q <= e; ++q)
+            for (int q = s + 1; q <= e && trimmedWidth (p, s, q) <= width; ++q)
             {
-                if (q < e && ! p.boundary[(size_t) q])
-                    continue;
-
-                if (trimmedWidth (p, s, q) > width)
-                    break;
-
-                if (q == e || p.breakBefore[(size_t) q])
-                    return lastOpportunityAtOrAfter (p, s, q, e, width);
-
-                lastBoundary = q;
+                if (q == e || p.breakBefore[(size_t) q])  lastOpportunity = q;
+                if (q == e || p.boundary[(size_t) q])     lastBoundary = q;
             }
 
-            return lastBoundary > s ? lastBoundary : nextBoundary (p, s, e);
-        }
-
-        /** From an opportunity that fits, the furthest one that still fits. */
-        static int lastOpportunityAtOrAfter (const Paragraph& p, int s, int q, int e, float width)
-        {
-            for (int r = q + 1; r <= e; ++r)
-            {
-                if (r < e && ! p.breakBefore[(size_t) r])
-                    continue;
-
-                if (trimmedWidth (p, s, r) > width)
-                    break;
-
-                q = r;
-            }
-
-            return q;
+            return lastOpportunity > s ? lastOpportunity : lastBoundary > s ? lastBoundary : nextBoundary (p, s, e);
         }
 
         static int nextBoundary (const Paragraph& p, int s, int e)
@@ -598,13 +578,11 @@ namespace text
                 if (options.ellipsis)
                     dots = shapeEllipsis (metrics);
 
-                if (spec.moreFollows && shaped.width + dots.width <= width)
+                const auto withDots = shaped.width + dots.width;
+
+                if (spec.moreFollows && withDots * minimumScale <= width)
                 {
-                    // whole, with the ellipsis
-                }
-                else if (spec.moreFollows && (shaped.width + dots.width) * minimumScale <= width)
-                {
-                    squash = width / (shaped.width + dots.width);
+                    squash = std::min (1.0f, width / withDots);   // all of it, and the ellipsis after it
                 }
                 else
                 {
@@ -839,8 +817,15 @@ namespace text
                     }
                 }
 
+                // Empty lines at the end are dropped; the line before them says what they left out.
                 while (! specs.empty() && specs.back().begin >= specs.back().end)
+                {
+                    const auto leftOut = specs.back().moreFollows;
                     specs.pop_back();
+
+                    if (! specs.empty())
+                        specs.back().moreFollows = specs.back().moreFollows || leftOut;
+                }
             }
 
             layout.fontHeight = fontHeight;
@@ -939,6 +924,19 @@ namespace text
             return key;
         }
 
+        template <typename LayOut>
+        Layout cached (const std::u32string& text, const Style& style, const FitOptions& options, LayOut&& layOut)
+        {
+            auto key = keyOf (text, style, options, chain.getUiLanguage());
+
+            if (auto* found = cache.find (key))
+                return *found;
+
+            auto layout = layOut();
+            cache.add (std::move (key), layout);
+            return layout;
+        }
+
         FontProvider& provider;
         FallbackChain& chain;
         std::unordered_map<std::string, const FontFace*> faces;   // null: not installed
@@ -952,19 +950,15 @@ namespace text
 
     Layout LineLayout::shapeLine (const std::u32string& text, const Style& style)
     {
-        return impl->shapeLine (text, style);
+        // Cached beside the fitted texts, under options that no fit has (a negative width).
+        FitOptions unbounded;
+        unbounded.width = -1;
+        return impl->cached (text, style, unbounded, [&] { return impl->shapeLine (text, style); });
     }
 
     Layout LineLayout::fit (const std::u32string& text, const Style& style, const FitOptions& options)
     {
-        auto key = Impl::keyOf (text, style, options, impl->chain.getUiLanguage());
-
-        if (auto* cached = impl->cache.find (key))
-            return *cached;
-
-        auto layout = impl->fit (text, style, options);
-        impl->cache.add (std::move (key), layout);
-        return layout;
+        return impl->cached (text, style, options, [&] { return impl->fit (text, style, options); });
     }
 
     float LineLayout::ascentOf (const Style& style)

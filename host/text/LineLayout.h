@@ -86,8 +86,8 @@ namespace text
         (libunibreak), each line reordered on its own (rules L1-L4) and shaped
         per run (HarfBuzz).
 
-        Not thread-safe: one thread at a time. Results of fit() are kept in a
-        cache of a fixed number of entries.
+        Not thread-safe: one thread at a time. The results of fit() and
+        shapeLine() are kept in one cache of a fixed number of entries.
     */
     class LineLayout final
     {
@@ -100,7 +100,8 @@ namespace text
         Layout shapeLine (const std::u32string&, const Style&);
 
         /** The text fitted into the box (0, 0, width, height). Hard line
-            breaks (\n, \r\n, \r, U+2028, U+2029) start new lines. */
+            breaks (\n, \r\n, \r, and the other mandatory breaks: U+000B,
+            U+000C, U+0085, U+2028, U+2029) start new lines. */
         Layout fit (const std::u32string&, const Style&, const FitOptions&);
 
         /** Pixels, of the metrics face (the family's, or when it is not
@@ -108,9 +109,9 @@ namespace text
         float ascentOf (const Style&);
         float widthOf (const std::u32string&, const Style&);
 
-        /** Empties the cache of fitted texts. */
+        /** Empties the cache of laid-out texts. */
         void clearCache();
-        /** The number of fitted texts in the cache: at most cacheEntries. */
+        /** The number of laid-out texts in the cache: at most cacheEntries. */
         size_t cachedTexts() const;
 
         static constexpr size_t cacheEntries = 256;

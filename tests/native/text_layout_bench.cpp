@@ -1,5 +1,5 @@
 // The host's text layout: the cost of fitting typical texts into a box, laid
-// out anew and from the cache, and the memory a long session of distinct
+// out anew and from the cache, and of one unbroken line laid out anew, and the memory a long session of distinct
 // right-to-left texts leaves behind (resident set, in MB, before and after).
 //   build/native/tests/native/text-layout-bench
 
@@ -78,7 +78,10 @@ namespace
         auto& t = texts[state.range (0)];
 
         for (auto _ : state)
+        {
+            s.layout.clearCache();
             benchmark::DoNotOptimize (s.layout.shapeLine (t, s.style));
+        }
     }
 
     /** 150,000 distinct Arabic texts, each fitted once. */

@@ -8,6 +8,7 @@
 #include "text/LineBreaks.h"
 
 #include <fribidi.h>
+#include <hb.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -395,6 +396,33 @@ TEST_F (TextLayoutTest, JustifiesEveryLineButTheLast)
     EXPECT_FLOAT_EQ (fitted.lines[1].left, 0);
 }
 
+TEST_F (TextLayoutTest, StartsALineAtEachLineBreakAsFarAsTheBoxHolds)
+{
+    struct Case { std::u32string text; float height; std::vector<std::pair<int, int>> lines; bool ellipsised; };
+    const Case cases[] =
+    {
+        { U"Line one\nLine two", 30, { { 0, 8 }, { 9, 17 } }, false },
+        { U"Line one\r\nLine two\r\n", 30, { { 0, 8 }, { 10, 18 } }, false },
+        { U"Line one\nLine two", 15, { { 0, 8 } }, true },
+        { U"Line one\n\n\nLine four", 30, { { 0, 8 } }, true },
+        { U"\nLine two", 30, { { 0, 0 }, { 1, 9 } }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (utf8 (c.text));
+        auto fitted = layout.fit (c.text, style, { 300, c.height, 1 });
+        std::vector<std::pair<int, int>> lines;
+
+        for (auto& line : fitted.lines)
+            lines.push_back ({ line.begin, line.end });
+
+        EXPECT_EQ (lines, c.lines);
+        ASSERT_FALSE (fitted.lines.empty());
+        EXPECT_EQ (fitted.lines.back().ellipsised, c.ellipsised);
+    }
+}
+
 //==============================================================================
 TEST_F (TextLayoutTest, DrawsCombiningMarksWithTheirClusters)
 {
@@ -530,4 +558,36 @@ TEST_F (TextLayoutTest, KeepsABoundedCacheOfFittedTexts)
     ASSERT_EQ (first.lines.size(), again.lines.size());
     EXPECT_EQ (first.lines[0].glyphs.size(), again.lines[0].glyphs.size());
     EXPECT_EQ (layout.cachedTexts(), text::LineLayout::cacheEntries);
+}
+
+TEST (FallbackChain, TriesTheFamiliesOfTheScriptThenEveryOther)
+{
+    struct Case { const char* uiLanguage; char32_t character; std::uint32_t script; bool kana; std::vector<std::string> first; };
+    const Case cases[] =
+    {
+        { "en",      U'a',  HB_SCRIPT_LATIN,    false, { "Segoe UI", "Microsoft YaHei UI" } },
+        { "en",      U'🎧', HB_SCRIPT_LATIN,    false, { "Segoe UI Emoji", "Segoe UI Symbol" } },
+        { "en",      U'⌘',  HB_SCRIPT_LATIN,    false, { "Segoe UI", "Segoe UI Symbol", "Segoe UI Emoji" } },
+        { "en",      U'漢', HB_SCRIPT_HAN,      false, { "Microsoft YaHei UI", "Microsoft JhengHei UI" } },
+        { "en",      U'漢', HB_SCRIPT_HAN,      true,  { "Yu Gothic UI", "Microsoft YaHei UI" } },
+        { "ja",      U'漢', HB_SCRIPT_HAN,      false, { "Yu Gothic UI" } },
+        { "zh-Hant", U'漢', HB_SCRIPT_HAN,      false, { "Microsoft JhengHei UI" } },
+        { "ko",      U'漢', HB_SCRIPT_HAN,      false, { "Malgun Gothic" } },
+        { "en",      U'ก',  HB_SCRIPT_THAI,     false, { "Leelawadee UI" } },
+        { "en",      U'क',  HB_SCRIPT_DEVANAGARI, false, { "Nirmala UI" } },
+    };
+    const std::vector<std::string> everyFamily = { "Leelawadee UI", "Malgun Gothic", "Microsoft JhengHei UI", "Microsoft YaHei UI",
+                                                   "Nirmala UI", "Segoe UI", "Segoe UI Emoji", "Segoe UI Symbol", "Yu Gothic UI" };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.uiLanguage) + " " + utf8 (std::u32string (1, c.character)));
+        text::FallbackChain chain (c.uiLanguage);
+        auto families = chain.familiesFor (c.character, c.script, c.kana);
+        ASSERT_GE (families.size(), c.first.size());
+        EXPECT_EQ (std::vector<std::string> (families.begin(), families.begin() + (std::ptrdiff_t) c.first.size()), c.first);
+
+        std::sort (families.begin(), families.end());
+        EXPECT_EQ (families, everyFamily);
+    }
 }
