@@ -186,9 +186,13 @@ TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsI
     }
 
     if (c.whole)
+    {
         EXPECT_GE (held, message.trim().length() - (int) layout.lines.size() + 1);
+    }
     else
+    {
         EXPECT_EQ (layout.lines.size(), 2u);
+    }
 
     // All ink inside the label; each line's ink where the layout puts it.
     auto ink = test::inkBounds (image, { 0, 0, c.width, 60 }, background);

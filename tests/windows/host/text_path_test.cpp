@@ -512,7 +512,9 @@ TEST (TextPath, FittedTextStaysInsideItsBoxInEveryMode)
 
                 // All of the text when it fits; a line break always breaks.
                 if (fraction == 1.0f && ! hardBreak)
+                {
                     EXPECT_FALSE (layout.lines.back().ellipsised) << what;
+                }
 
                 if (hardBreak && mode.lines > 1)
                 {
@@ -877,7 +879,9 @@ TEST (TextPath, AnArabicHebrewAndEmojiOutputNameIsCutInsideTheComboBoxAndItsMenu
                 << where << " at " << g.cluster;
 
             if (g.cluster > 1 && g.cluster < 8)
+            {
                 EXPECT_EQ (familyOf (g.face), "Segoe UI") << where << " at " << g.cluster;
+            }
         }
     };
 
