@@ -5,9 +5,11 @@
 //==============================================================================
 /**
     The host's look: the toolkit's own, with every text drawn through the
-    host's text path (fallback fonts, shaping and right-to-left order, see
-    TextShaping.h). The default sans-serif family is "Verdana", as the toolkit
-    has it on Windows.
+    host's text path (TextShaping.h). The texts of labels, buttons, combo
+    boxes, menus and alerts are fitted by the path itself (drawShapedText,
+    with the toolkit's sizes, colours and places); what the toolkit still
+    draws character by character goes through ShapedTypeface. The default
+    sans-serif family is "Verdana", as the toolkit has it on Windows.
 */
 class HostLookAndFeel final : public juce::LookAndFeel_V4
 {
@@ -18,8 +20,20 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-    /** The family a font's name stands for: the default sans-serif name is "Verdana". */
-    static juce::String familyFor (const juce::Font&);
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostLookAndFeel)

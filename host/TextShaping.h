@@ -1,105 +1,85 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "SystemFonts.h"
+#include "text/FallbackChain.h"
+#include "text/LineLayout.h"
 
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
+#include <juce_graphics/juce_graphics.h>
 
 //==============================================================================
 /**
-    The host's text path: every text the toolkit draws is laid out here.
-
-    A line of text is given, character by character, to the first font of a
-    chain that has the character in its character map: the font asked for,
-    then the fonts that Windows ships for the character's script (the UI
-    language decides which CJK font comes first). The characters are put in
-    the order of the Unicode bidirectional algorithm (FriBiDi) and each run is
-    shaped (HarfBuzz) from the font's own bytes, read from the system.
-
-    Lengths are in units of the font height of the font asked for: a text
-    drawn at height h is the layout scaled by h.
+    The host's text path, as the toolkit sees it: the process's line layout
+    (text/LineLayout.h) over the system's fonts, with the fallback chain of
+    the UI language. Everything here runs on the message thread or under the
+    path's lock.
 */
-class TextShaper final
+class TextPath final
 {
 public:
-    TextShaper();
-    ~TextShaper();
+    TextPath();
+    ~TextPath();
 
-    /** The process's shaper, used by the host's typefaces. */
-    static TextShaper& getInstance();
+    /** The process's path, used by the host's typefaces and look-and-feel. */
+    static TextPath& getInstance();
 
     /** The UI language code (as chosen for the translations) that orders the
-        CJK fonts; empty for none. */
+        CJK fonts of the chain; empty for none. */
     void setUiLanguage (const juce::String& languageCode);
     juce::String getUiLanguage() const;
 
-    /** One glyph of a shaped line, in visual order. */
-    struct Glyph
+    SystemFonts& getFonts()     { return fonts; }
+
+    /** The layout's style for a toolkit font: its family ("Verdana" for the
+        default sans-serif name), weight, slant, height and horizontal scale. */
+    static text::Style styleFor (const juce::Font&);
+
+    /** The face whose metrics a style's lines take: the family's, or the
+        first installed Latin fallback's when the family is missing. */
+    const text::FontFace* metricsFaceOf (const text::Style&);
+
+    /** Calls a function with the layout, under the path's lock. */
+    template <typename Function>
+    auto withLayout (Function&& function)
     {
-        int face = -1;              // the face it comes from
-        juce::uint32 glyph = 0;     // the glyph in that face
-        float x = 0, y = 0;         // its origin on the line (y downwards)
-        float advance = 0;
-        int cluster = 0;            // index of the first character it belongs to
-    };
-
-    /** A shaped line of text. */
-    struct Line
-    {
-        std::vector<juce::juce_wchar> characters;   // the text's code points
-        std::vector<int> faceOfCharacter;           // the face each character was given to; -1 for none
-        std::vector<juce::uint8> levels;            // the bidirectional level of each character
-        std::vector<Glyph> glyphs;                  // in visual order, from left to right
-        float width = 0;
-    };
-
-    /** Shapes one line of text in a font family and style ("Regular",
-        "Bold", "Italic", "Bold Italic"). */
-    Line shape (const juce::String& text, const juce::String& family, const juce::String& style);
-
-    /** The metrics of a family and style, as fractions of its font height:
-        the ascent, and the em size (the height-to-points factor). */
-    float getAscent (const juce::String& family, const juce::String& style);
-    float getEmSize (const juce::String& family, const juce::String& style);
-
-    /** The family a face was loaded for; empty for a face index out of range. */
-    juce::String getFaceFamily (int face) const;
-
-    /** The face's glyph for a character through its character map; 0 when it has none. */
-    juce::uint32 getNominalGlyph (int face, juce::juce_wchar character) const;
-
-    /** True when a family of that name is installed (and not only substituted by another). */
-    bool isFamilyInstalled (const juce::String& family);
-
-    /** Adds a glyph's outline, placed at (x, y) and scaled to the font height
-        of the family asked for, to a path. */
-    void addGlyphOutline (const Glyph&, const juce::String& family, const juce::String& style, juce::Path&);
-
-    /** A number for a group of glyphs laid out for a family and style, the
-        same for the same group for the whole process; 0 for none. */
-    int internGlyphGroup (const juce::String& family, const juce::String& style, std::vector<Glyph>&&);
-
-    /** Adds the outlines of a group of glyphs to a path; false for an unknown number. */
-    bool addGlyphGroupOutline (int group, juce::Path&);
-
-    /** The fonts tried for a character of each script, after the one asked for. */
-    juce::StringArray getFallbackFamilies (juce::juce_wchar character) const;
+        const juce::ScopedLock sl (lock);
+        return function (layout);
+    }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl;
+    juce::CriticalSection lock;
+    SystemFonts fonts;
+    text::FallbackChain chain;
+    text::LineLayout layout;
+    juce::String uiLanguage;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextShaper)
+    JUCE_DECLARE_NON_COPYABLE (TextPath)
 };
 
 //==============================================================================
+/** The text fitted into an area, as the toolkit's drawFittedText fits it
+    (same font shrink for several lines, squash down to the minimum horizontal
+    scale, ellipsis at the text's logical end), but on the shaped text: lines
+    broken where Unicode allows, each line in its own bidirectional order. */
+void drawShapedText (juce::Graphics&, const juce::String& text, const juce::Font&,
+                     juce::Rectangle<float> area, juce::Justification,
+                     int maximumLines, float minimumHorizontalScale = 0.0f, bool ellipsis = true);
+
+/** The layout that drawShapedText draws, in the area's coordinates less its
+    origin (for tests and measuring). The layout keeps the last ones it fitted. */
+text::Layout layoutShapedText (const juce::String& text, const juce::Font&,
+                               juce::Rectangle<float> area, juce::Justification,
+                               int maximumLines, float minimumHorizontalScale = 0.0f, bool ellipsis = true);
+
+//==============================================================================
 /**
-    A typeface whose glyphs come from the host's text path. The toolkit asks
-    for one glyph per character: each character's slot holds the glyphs of the
-    cluster it begins (a glyph group of the shaper), drawn where the shaped
-    line puts them.
+    A typeface whose glyphs come from the host's text path, for the toolkit's
+    own one-glyph-per-character drawing (Graphics::drawText, text editors).
+
+    A glyph number encodes a face of the path, a glyph of that face and an
+    offset from a small table of the offsets marks take, so that numbers stay
+    the same for the whole process and nothing grows with the texts drawn.
+    Each character's slot holds one glyph of its cluster at the glyph's
+    position on the line.
 */
 class ShapedTypeface final : public juce::Typeface
 {
@@ -115,6 +95,7 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
 
 private:
+    text::Style style;
     float ascent = 0.8f, emSize = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShapedTypeface)

@@ -10,7 +10,7 @@ packages=(
   juce-modules-source
   googletest libgtest-dev libgmock-dev libbenchmark-dev libjsoncpp-dev
   libcpp-httplib-dev libssl-dev iproute2 util-linux
-  wine64 fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-noto-core libgnutls30
+  wine64 fonts-wine fonts-liberation fonts-dejavu-core fonts-wqy-microhei fonts-noto-core fonts-symbola libgnutls30
   xvfb xauth xdotool imagemagick
   python3 python3-fonttools openssl
 )

@@ -19,7 +19,7 @@ pcm.!default {
 }
 ASOUND
 
-stamp=$WINEPREFIX/.nuvoma-prefix-v4
+stamp=$WINEPREFIX/.nuvoma-prefix-v5
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$WINEPREFIX"
@@ -47,7 +47,9 @@ done
 #  - "Yu Gothic UI", "Microsoft YaHei UI", "Microsoft JhengHei UI": WenQuanYi
 #    Micro Hei without Hangul, each the second face of a collection as on
 #    Windows; "Malgun Gothic": WenQuanYi Micro Hei;
-#  - "Nirmala UI": Noto Sans Devanagari; "Leelawadee UI": Noto Sans Thai.
+#  - "Nirmala UI": Noto Sans Devanagari; "Leelawadee UI": Noto Sans Thai;
+#  - "Segoe UI Emoji" and "Segoe UI Symbol": Symbola (outline glyphs only, as
+#    the text path draws them), the emoji and the symbol blocks respectively.
 /usr/bin/python3 - "$fonts" <<'PY'
 import os, sys, tempfile
 import logging
@@ -59,6 +61,7 @@ fonts = sys.argv[1]
 dejavu = "/usr/share/fonts/truetype/dejavu/"
 noto = "/usr/share/fonts/truetype/noto/"
 wqy = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+symbola = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"
 
 def renamed(font, family, weight=None):
     table = font["name"]
@@ -124,7 +127,19 @@ collection(cjk, ["Microsoft JhengHei", "Microsoft JhengHei UI"], "msjh.ttc")
 save(renamed(TTFont(wqy, fontNumber=0), "Malgun Gothic"), "malgun.ttf")
 save(renamed(TTFont(noto + "NotoSansDevanagari-Regular.ttf"), "Nirmala UI"), "Nirmala.ttf")
 save(renamed(TTFont(noto + "NotoSansThai-Regular.ttf"), "Leelawadee UI"), "LeelawUI.ttf")
-for f in (verdana, cjk):
+
+# Emoji presentation and joiners; the symbol blocks of the Basic Multilingual
+# Plane; both with the spaces, as the Windows fonts have them.
+emoji = [(0x0020, 0x0020), (0x00a0, 0x00a0), (0x200d, 0x200d), (0x203c, 0x203c), (0x2049, 0x2049), (0x20e3, 0x20e3), (0x2122, 0x2122),
+         (0x2139, 0x2139), (0x2194, 0x21aa), (0x231a, 0x23ff), (0x24c2, 0x24c2), (0x25aa, 0x25fe),
+         (0x2600, 0x27bf), (0x2934, 0x2935), (0x2b05, 0x2b55), (0x3030, 0x3030), (0x303d, 0x303d),
+         (0x3297, 0x3299), (0xfe0f, 0xfe0f), (0x1f000, 0x1faff)]
+symbols = [(0x0020, 0x0020), (0x00a0, 0x00a0), (0x2000, 0x2bff), (0x1f000, 0x1f5ff), (0x1f650, 0x1f67f), (0x1f780, 0x1f7ff)]
+emojiFont = subsetted(symbola, keep=emoji)
+save(renamed(TTFont(emojiFont), "Segoe UI Emoji"), "seguiemj.ttf")
+symbolFont = subsetted(symbola, keep=symbols)
+save(renamed(TTFont(symbolFont), "Segoe UI Symbol"), "seguisym.ttf")
+for f in (verdana, cjk, emojiFont, symbolFont):
     os.unlink(f)
 PY
 

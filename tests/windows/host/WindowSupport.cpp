@@ -302,6 +302,23 @@ namespace test
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    bool setClientWidth (HWND window, int width, DWORD timeoutMs)
+    {
+        RECT outer {}, client {};
+        GetWindowRect (window, &outer);
+        GetClientRect (window, &client);
+        const auto frame = (outer.right - outer.left) - (client.right - client.left);
+        SetWindowPos (window, nullptr, 0, 0, width + frame, outer.bottom - outer.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+        return pumpUntil ([&]
+        {
+            RECT r {};
+            GetClientRect (window, &r);
+            return r.right - r.left == width;
+        }, timeoutMs);
+    }
+
     void placeCursor (HWND window, POINT client)
     {
         ClientToScreen (window, &client);

@@ -92,6 +92,10 @@ namespace test
     /** Moves a top-level window to the screen's bottom-right corner. */
     void moveToBottomRight (HWND window);
 
+    /** Gives a top-level window (of any process) a client area of that width,
+        its height kept; false when it did not take it within timeoutMs. */
+    bool setClientWidth (HWND window, int width, DWORD timeoutMs = 10000);
+
     /** The visible "Audio / MIDI" dialog windows that a process shows. */
     std::vector<HWND> settingsDialogsOf (DWORD processId);
 

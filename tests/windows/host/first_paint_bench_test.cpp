@@ -7,7 +7,7 @@
 //   host-tests.exe --gtest_also_run_disabled_tests --gtest_filter='*FirstPaint*'
 
 #include "LocaleSupport.h"
-#include "TextShaping.h"
+#include "TextSupport.h"
 #include "Translations.h"
 #include "WindowSupport.h"
 
@@ -100,21 +100,26 @@ TEST (FirstPaintBenchmark, DISABLED_TimeFromStartToTheFirstPaintOfTheMainWindow)
 
 TEST (FirstPaintBenchmark, DISABLED_TheTextPathsFirstLineInEachLanguage)
 {
-    // A fresh shaper: the fonts the not-found message needs are read from the
-    // system on its first line; the second line finds them loaded.
+    // A fresh layout on fresh system fonts: the fonts the not-found message
+    // needs are read from the system on its first line; the second line
+    // finds them loaded.
     for (auto& code : getLanguageCodes())
     {
         auto message = juce::LocalisedStrings (translationsForLocale (code), false)
                            .translate ("Nuvoma2 VST3 could not be found. Reinstall Nuvoma2.");
-        TextShaper shaper;
-        shaper.setUiLanguage (code);
+        SystemFonts fonts;
+        text::FallbackChain chain (code.toStdString());
+        text::LineLayout layout (fonts, chain);
+        text::Style style;
+        style.family = "Verdana";
+        const auto line = test::utf32 (message);
 
         auto start = juce::Time::getMillisecondCounterHiRes();
-        shaper.shape (message, "Verdana", "Regular");
+        layout.shapeLine (line, style);
         auto first = juce::Time::getMillisecondCounterHiRes() - start;
 
         start = juce::Time::getMillisecondCounterHiRes();
-        shaper.shape (message, "Verdana", "Regular");
+        layout.shapeLine (line, style);
         auto second = juce::Time::getMillisecondCounterHiRes() - start;
 
         std::wcout << L"text path " << code.toWideCharPointer() << L": first line " << first
