@@ -261,12 +261,18 @@ namespace text
                 i = j;
             }
 
-            // Clusters that draw nothing take the face before them, else the one after, else the metrics face.
+            // Clusters that draw nothing take the face before them, else the one after, else the
+            // metrics face: the first of these that has the white space they are shaped as.
+            const auto holds = [&p] (const FontFace* f, size_t i)
+            {
+                return f != nullptr && (! isWhitespace (p.shaped[i]) || f->hasGlyph (p.shaped[i]));
+            };
+
             const FontFace* previous = nullptr;
 
             for (size_t i = 0; i < n; ++i)
             {
-                if (p.faces[i] == nullptr)  p.faces[i] = previous;
+                if (p.faces[i] == nullptr)  p.faces[i] = holds (previous, i) ? previous : nullptr;
                 else if (! p.inkless[i])    previous = p.faces[i];
             }
 
@@ -274,8 +280,8 @@ namespace text
 
             for (size_t i = n; i-- > 0;)
             {
-                if (! p.inkless[i])         following = p.faces[i];
-                else if (p.faces[i] == nullptr) p.faces[i] = following;
+                if (! p.inkless[i])             following = p.faces[i];
+                else if (p.faces[i] == nullptr) p.faces[i] = holds (following, i) ? following : metrics;
             }
 
             // Bidirectional levels of the paragraph.

@@ -47,6 +47,9 @@ public:
 
     const text::FontFace* face (const std::string& family)   { return findFace (family, false, false); }
 
+    /** A family's face made from other bytes (before its first use). */
+    void use (const std::string& family, text::FontBytes bytes)   { faces[family] = text::FontFace::create (std::move (bytes), 0); }
+
     static text::FontBytes read (const std::string& path)
     {
         std::ifstream in (path, std::ios::binary);

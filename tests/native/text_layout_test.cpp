@@ -9,6 +9,7 @@
 
 #include <fribidi.h>
 #include <hb.h>
+#include <hb-subset.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -533,6 +534,41 @@ TEST_F (TextLayoutTest, ChoosesFontsByScriptWithEmojiAndJapaneseHan)
         ASSERT_NE (glyph, nullptr);
         EXPECT_EQ (glyph->face, fonts.face (c.family));
         EXPECT_NE (glyph->glyph, 0u);
+    }
+}
+
+TEST_F (TextLayoutTest, WhiteSpaceBesideAFallbackTakesAFaceThatHasIt)
+{
+    // The emoji font without its space: the space after the emoji is drawn
+    // from the face after it, and one between two emoji from the metrics face.
+    auto* blob = hb_blob_create_from_file_or_fail ("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf");
+    ASSERT_NE (blob, nullptr);
+    auto* face = hb_face_create (blob, 0);
+    auto* input = hb_subset_input_create_or_fail();
+    hb_face_collect_unicodes (face, hb_subset_input_unicode_set (input));
+    hb_set_del (hb_subset_input_unicode_set (input), ' ');
+    auto* subset = hb_subset_or_fail (face, input);
+    ASSERT_NE (subset, nullptr);
+    auto* bytes = hb_face_reference_blob (subset);
+    unsigned size = 0;
+    auto* data = reinterpret_cast<const std::uint8_t*> (hb_blob_get_data (bytes, &size));
+    fonts.use ("Segoe UI Emoji", std::make_shared<const std::vector<std::uint8_t>> (data, data + size));
+    hb_blob_destroy (bytes);
+    hb_face_destroy (subset);
+    hb_subset_input_destroy (input);
+    hb_face_destroy (face);
+    hb_blob_destroy (blob);
+    ASSERT_FALSE (fonts.face ("Segoe UI Emoji")->hasGlyph (' '));
+
+    for (const std::u32string text : { U"🎧 AirPods", U"🎧 🎧" })
+    {
+        SCOPED_TRACE (utf8 (text));
+        auto fitted = layout.fit (text, style, { 400, 20 });
+        auto* space = firstGlyphOf (fitted, 1);
+        ASSERT_NE (space, nullptr);
+        EXPECT_EQ (space->face, fonts.face ("Verdana"));
+        EXPECT_NE (space->glyph, 0u);
+        EXPECT_EQ (firstGlyphOf (fitted, 0)->face, fonts.face ("Segoe UI Emoji"));
     }
 }
 
