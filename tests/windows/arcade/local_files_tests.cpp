@@ -144,6 +144,34 @@ private:
     std::unique_ptr<ChildProcess> holder;
 };
 
+// A handle of this process on a named mutex, opened without taking it.
+class KeptMutex {
+public:
+    explicit KeptMutex(const wchar_t* name) : handle(CreateMutexW(nullptr, FALSE, name)) {}
+    ~KeptMutex()
+    {
+        if (taken)
+            ReleaseMutex(handle);
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+    KeptMutex(const KeptMutex&) = delete;
+    KeptMutex& operator=(const KeptMutex&) = delete;
+
+    bool opened() const { return handle != nullptr; }
+    // The wait's result; the mutex is this process's until it ends.
+    DWORD waitFor(DWORD milliseconds) const
+    {
+        const DWORD result = WaitForSingleObject(handle, milliseconds);
+        taken = taken || result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+        return result;
+    }
+
+private:
+    HANDLE handle;
+    mutable bool taken = false;
+};
+
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override { scratch = newScratchFolder(); }
@@ -301,11 +329,19 @@ TEST_F(LocalFilesTool, LockHeldPast250msRefusesTheSaveAndWritesNothing)
 TEST_F(LocalFilesTool, MutexAbandonedByAKilledProcessDoesNotStopTheNextSave)
 {
     const std::wstring file = join(scratch, L"lander-scores-v3.txt");
+    // This process keeps a handle open across the kill, as another game
+    // window would: the mutex outlives its owner and the save's wait meets
+    // it abandoned (with the owner's handle the last one, the mutex would
+    // go with it and the save would simply make a new one).
+    const KeptMutex kept(landerMutex);
+    ASSERT_TRUE(kept.opened());
     HeldLock lock(scratch, landerMutex);
     ASSERT_TRUE(lock.owned);
     lock.kill();
     EXPECT_EQ(runScoresTool(scratch, saveArgs(file, 1, 42, 3, "after", "A")).output, savedText + "\n");
     EXPECT_EQ(describe(parseTopTen(fileBytes(file))), "42 after A");
+    // The save gave the lock back: taken now, it is neither held nor abandoned.
+    EXPECT_EQ(kept.waitFor(0), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
@@ -583,6 +619,26 @@ TEST_F(LocalFilesWindow, BusyScoresKeepTheGameForAnotherTry)
     EXPECT_EQ(narrow(window->statusText), savedText);
     EXPECT_TRUE(window->savedLocal);
     EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
+}
+
+TEST_F(LocalFilesWindow, AMutexAbandonedByAKilledHolderCountsAsTaken)
+{
+    openWindow(1);
+    finishRun(*window, 515);
+    // The handle of another window of the game in this process keeps the
+    // mutex alive across the holder's end.
+    const KeptMutex otherWindow(landerMutex);
+    ASSERT_TRUE(otherWindow.opened());
+    {
+        HeldLock lock(appDataFolder(), landerMutex);
+        ASSERT_TRUE(lock.owned);
+        lock.kill();
+    }
+    window->onCommand(commandId::saveLocal);
+    EXPECT_EQ(narrow(window->statusText), savedText);
+    EXPECT_TRUE(window->savedLocal);
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(515, 1, window->runId, "PLAYER"));
+    EXPECT_EQ(otherWindow.waitFor(0), static_cast<DWORD>(WAIT_OBJECT_0)); // given back
 }
 
 TEST_F(LocalFilesWindow, ALockLetGoWithinTheWaitLetsTheSaveThrough)
