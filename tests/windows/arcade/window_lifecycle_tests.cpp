@@ -72,6 +72,83 @@ TEST_F(GameWindowTest, FrameTimerRunsOnlyWhilePlaying)
 }
 
 //==============================================================================
+// Every way back into play starts the real frame timer again: the tick
+// cases post their ticks by hand and would not notice a timer left stopped.
+namespace {
+
+void keyPress(GameWindow& w, UINT key)
+{
+    PostMessageW(w.hwnd, WM_KEYDOWN, key, 1);
+    pumpPending();
+}
+std::int32_t& activeStatus(GameWindow& w)
+{
+    return w.kind == 1 ? w.run.lander.status : w.run.memory.status;
+}
+void pausedRun(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    keyPress(w, VK_SPACE);
+}
+void levelComplete(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    activeStatus(w) = 3;
+}
+void sixthLanding(GameWindow& w)
+{
+    levelComplete(w);
+    w.run.lander.missionIndex = 5;
+}
+void gameOver(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    activeStatus(w) = 4;
+}
+
+} // namespace
+
+struct StartCase {
+    const char* name;
+    std::int32_t kind;
+    void (*toState)(GameWindow&); // a state without the frame timer
+    std::function<void(GameWindow&)> action;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FrameTimerStarts : public GameWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(FrameTimerStarts, WithEveryWayIntoPlay)
+{
+    const StartCase& c = GetParam();
+    openWindow(c.kind);
+    c.toState(*window);
+    window->armTimers();
+    ASSERT_NE(status(), 1);
+    ASSERT_FALSE(frameTimerWasRunning(*window));
+    c.action(*window);
+    ASSERT_EQ(status(), 1);
+    EXPECT_TRUE(frameTimerWasRunning(*window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, FrameTimerStarts,
+    ::testing::Values(
+        StartCase{"ResumeAfterAPause", 0, pausedRun, [](GameWindow& w) { keyPress(w, VK_SPACE); }},
+        StartCase{"NextLevel", 0, levelComplete, [](GameWindow& w) { w.onCommand(commandId::nextLevel); }},
+        StartCase{"NextMission", 1, levelComplete, [](GameWindow& w) { keyPress(w, VK_RETURN); }},
+        StartCase{"NewGameAfterTheSixthLanding", 1, sixthLanding, [](GameWindow& w) { keyPress(w, VK_SPACE); }},
+        StartCase{"NewGameAfterGameOver", 0, gameOver, [](GameWindow& w) { w.onCommand(commandId::newGame); }},
+        StartCase{"RetryAfterGameOver", 1, gameOver, [](GameWindow& w) { keyPress(w, 'R'); }},
+        StartCase{"RetryFromIdle", 0, idle, [](GameWindow& w) { keyPress(w, 'R'); }},
+        StartCase{"LanderControlFromIdle", 1, idle, [](GameWindow& w) { keyPress(w, VK_UP); }}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+//==============================================================================
 struct PauseCase {
     const char* name;
     std::int32_t kind;
