@@ -180,6 +180,7 @@ TEST_P(PauseSources, PauseWithoutLoggingAndResumeFromAnEmptyAccumulator)
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(log(), before);
     EXPECT_EQ(window->frameAccumulator, 0.0);
+    EXPECT_FALSE(frameTimerWasRunning(*window));
     tick(0.5);
     EXPECT_EQ(log(), before);
 
