@@ -621,6 +621,31 @@ TEST_F(LocalFilesWindow, BusyScoresKeepTheGameForAnotherTry)
     EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
 }
 
+TEST_F(LocalFilesWindow, AHeldLockIsWaitedForAQuarterSecondAndNoLonger)
+{
+    openWindow(0);
+    finishRun(*window, 640);
+    HeldLock lock(appDataFolder(), memoryMutex);
+    ASSERT_TRUE(lock.owned);
+    // The wait never ends early; a loaded machine may end it late, so one
+    // attempt of three that ends in time shows its bound.
+    std::string waits;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        window->onCommand(commandId::saveLocal);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        waits += " " + std::to_string(waited);
+        EXPECT_EQ(narrow(window->statusText), busyText);
+        EXPECT_GE(waited, 240);
+        if (waited < 500) {
+            RecordProperty("waits_ms", waits);
+            return;
+        }
+    }
+    FAIL() << "every save waited 500 ms or more for the held lock (ms):" << waits;
+}
+
 TEST_F(LocalFilesWindow, AMutexAbandonedByAKilledHolderCountsAsTaken)
 {
     openWindow(1);
