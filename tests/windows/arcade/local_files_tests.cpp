@@ -34,6 +34,49 @@ const std::string failedText = "Could not save local scores.";
 const wchar_t* const memoryMutex = L"Local\\BWK_PastimoMemory_Scores_v2";
 const wchar_t* const landerMutex = L"Local\\BWK_PastimoLander_Scores_v2";
 
+// The moves of files that this process asks for while a watch lives (the
+// program's MoveFileExW import, linked with --wrap=__imp_MoveFileExW).
+struct FileMove {
+    std::wstring from;
+    std::wstring to;
+    DWORD flags;
+};
+
+} // namespace
+
+extern "C" {
+extern decltype(&MoveFileExW) __real___imp_MoveFileExW;
+}
+
+namespace {
+
+std::vector<FileMove>* watchedMoves = nullptr;
+
+BOOL WINAPI watchedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (watchedMoves != nullptr)
+        watchedMoves->push_back({from != nullptr ? from : L"", to != nullptr ? to : L"", flags});
+    return __real___imp_MoveFileExW(from, to, flags);
+}
+
+} // namespace
+
+extern "C" {
+extern decltype(&MoveFileExW) __wrap___imp_MoveFileExW;
+decltype(&MoveFileExW) __wrap___imp_MoveFileExW = watchedMoveFileExW;
+}
+
+namespace {
+
+class MoveWatch {
+public:
+    MoveWatch() { watchedMoves = &moves; }
+    ~MoveWatch() { watchedMoves = nullptr; }
+    MoveWatch(const MoveWatch&) = delete;
+    MoveWatch& operator=(const MoveWatch&) = delete;
+    std::vector<FileMove> moves;
+};
+
 std::string narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end()); // the status texts are ASCII
@@ -493,6 +536,26 @@ TEST_F(LocalFilesWindow, SaveLocalWritesTheEntryTheStatusAndTheList)
     window->statusText = L"kept";
     window->saveLocalScore();
     EXPECT_EQ(window->statusText, L"kept");
+}
+
+TEST_F(LocalFilesWindow, EachSaveMovesItsTemporaryFileOverTheTargetWrittenThrough)
+{
+    // Wine's moves reach the disk at once whatever the flags say, so the
+    // write-through can be seen only in what the save asks for.
+    openWindow(1);
+    finishRun(*window, 330);
+    for (const char* save : {"new file", "over the file"}) {
+        SCOPED_TRACE(save);
+        window->savedLocal = false;
+        MoveWatch watch;
+        window->saveLocalScore();
+        EXPECT_EQ(narrow(window->statusText), savedText);
+        ASSERT_EQ(watch.moves.size(), 1u);
+        EXPECT_EQ(watch.moves[0].from, temporaryPathOf(*window));
+        EXPECT_EQ(watch.moves[0].to, scoresFile(1));
+        EXPECT_EQ(watch.moves[0].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    }
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(330, 1, window->runId, "PLAYER"));
 }
 
 TEST_F(LocalFilesWindow, SaveMergesWhatOtherProcessesSavedSinceTheLoad)
