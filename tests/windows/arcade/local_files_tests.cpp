@@ -34,6 +34,49 @@ const std::string failedText = "Could not save local scores.";
 const wchar_t* const memoryMutex = L"Local\\BWK_PastimoMemory_Scores_v2";
 const wchar_t* const landerMutex = L"Local\\BWK_PastimoLander_Scores_v2";
 
+// The moves of files that this process asks for while a watch lives (the
+// program's MoveFileExW import, linked with --wrap=__imp_MoveFileExW).
+struct FileMove {
+    std::wstring from;
+    std::wstring to;
+    DWORD flags;
+};
+
+} // namespace
+
+extern "C" {
+extern decltype(&MoveFileExW) __real___imp_MoveFileExW;
+}
+
+namespace {
+
+std::vector<FileMove>* watchedMoves = nullptr;
+
+BOOL WINAPI watchedMoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (watchedMoves != nullptr)
+        watchedMoves->push_back({from != nullptr ? from : L"", to != nullptr ? to : L"", flags});
+    return __real___imp_MoveFileExW(from, to, flags);
+}
+
+} // namespace
+
+extern "C" {
+extern decltype(&MoveFileExW) __wrap___imp_MoveFileExW;
+decltype(&MoveFileExW) __wrap___imp_MoveFileExW = watchedMoveFileExW;
+}
+
+namespace {
+
+class MoveWatch {
+public:
+    MoveWatch() { watchedMoves = &moves; }
+    ~MoveWatch() { watchedMoves = nullptr; }
+    MoveWatch(const MoveWatch&) = delete;
+    MoveWatch& operator=(const MoveWatch&) = delete;
+    std::vector<FileMove> moves;
+};
+
 std::string narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end()); // the status texts are ASCII
@@ -142,6 +185,34 @@ private:
     HANDLE ownedEvent = nullptr;
     HANDLE releaseEvent = nullptr;
     std::unique_ptr<ChildProcess> holder;
+};
+
+// A handle of this process on a named mutex, opened without taking it.
+class KeptMutex {
+public:
+    explicit KeptMutex(const wchar_t* name) : handle(CreateMutexW(nullptr, FALSE, name)) {}
+    ~KeptMutex()
+    {
+        if (taken)
+            ReleaseMutex(handle);
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+    KeptMutex(const KeptMutex&) = delete;
+    KeptMutex& operator=(const KeptMutex&) = delete;
+
+    bool opened() const { return handle != nullptr; }
+    // The wait's result; the mutex is this process's until it ends.
+    DWORD waitFor(DWORD milliseconds) const
+    {
+        const DWORD result = WaitForSingleObject(handle, milliseconds);
+        taken = taken || result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+        return result;
+    }
+
+private:
+    HANDLE handle;
+    mutable bool taken = false;
 };
 
 class ScratchTest : public ::testing::Test {
@@ -301,11 +372,19 @@ TEST_F(LocalFilesTool, LockHeldPast250msRefusesTheSaveAndWritesNothing)
 TEST_F(LocalFilesTool, MutexAbandonedByAKilledProcessDoesNotStopTheNextSave)
 {
     const std::wstring file = join(scratch, L"lander-scores-v3.txt");
+    // This process keeps a handle open across the kill, as another game
+    // window would: the mutex outlives its owner and the save's wait meets
+    // it abandoned (with the owner's handle the last one, the mutex would
+    // go with it and the save would simply make a new one).
+    const KeptMutex kept(landerMutex);
+    ASSERT_TRUE(kept.opened());
     HeldLock lock(scratch, landerMutex);
     ASSERT_TRUE(lock.owned);
     lock.kill();
     EXPECT_EQ(runScoresTool(scratch, saveArgs(file, 1, 42, 3, "after", "A")).output, savedText + "\n");
     EXPECT_EQ(describe(parseTopTen(fileBytes(file))), "42 after A");
+    // The save gave the lock back: taken now, it is neither held nor abandoned.
+    EXPECT_EQ(kept.waitFor(0), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST_F(LocalFilesTool, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFileWhole)
@@ -459,6 +538,26 @@ TEST_F(LocalFilesWindow, SaveLocalWritesTheEntryTheStatusAndTheList)
     EXPECT_EQ(window->statusText, L"kept");
 }
 
+TEST_F(LocalFilesWindow, EachSaveMovesItsTemporaryFileOverTheTargetWrittenThrough)
+{
+    // Wine's moves reach the disk at once whatever the flags say, so the
+    // write-through can be seen only in what the save asks for.
+    openWindow(1);
+    finishRun(*window, 330);
+    for (const char* save : {"new file", "over the file"}) {
+        SCOPED_TRACE(save);
+        window->savedLocal = false;
+        MoveWatch watch;
+        window->saveLocalScore();
+        EXPECT_EQ(narrow(window->statusText), savedText);
+        ASSERT_EQ(watch.moves.size(), 1u);
+        EXPECT_EQ(watch.moves[0].from, temporaryPathOf(*window));
+        EXPECT_EQ(watch.moves[0].to, scoresFile(1));
+        EXPECT_EQ(watch.moves[0].flags, static_cast<DWORD>(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    }
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(330, 1, window->runId, "PLAYER"));
+}
+
 TEST_F(LocalFilesWindow, SaveMergesWhatOtherProcessesSavedSinceTheLoad)
 {
     openWindow(1);
@@ -583,6 +682,51 @@ TEST_F(LocalFilesWindow, BusyScoresKeepTheGameForAnotherTry)
     EXPECT_EQ(narrow(window->statusText), savedText);
     EXPECT_TRUE(window->savedLocal);
     EXPECT_EQ(saved(scoresFile(0)), "BWK_ARCADE_V3\r\n" + line(640, 1, window->runId, "PLAYER"));
+}
+
+TEST_F(LocalFilesWindow, AHeldLockIsWaitedForAQuarterSecondAndNoLonger)
+{
+    openWindow(0);
+    finishRun(*window, 640);
+    HeldLock lock(appDataFolder(), memoryMutex);
+    ASSERT_TRUE(lock.owned);
+    // The wait never ends early; a loaded machine may end it late, so one
+    // attempt of three that ends in time shows its bound.
+    std::string waits;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        window->onCommand(commandId::saveLocal);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        waits += " " + std::to_string(waited);
+        EXPECT_EQ(narrow(window->statusText), busyText);
+        EXPECT_GE(waited, 240);
+        if (waited < 500) {
+            RecordProperty("waits_ms", waits);
+            return;
+        }
+    }
+    FAIL() << "every save waited 500 ms or more for the held lock (ms):" << waits;
+}
+
+TEST_F(LocalFilesWindow, AMutexAbandonedByAKilledHolderCountsAsTaken)
+{
+    openWindow(1);
+    finishRun(*window, 515);
+    // The handle of another window of the game in this process keeps the
+    // mutex alive across the holder's end.
+    const KeptMutex otherWindow(landerMutex);
+    ASSERT_TRUE(otherWindow.opened());
+    {
+        HeldLock lock(appDataFolder(), landerMutex);
+        ASSERT_TRUE(lock.owned);
+        lock.kill();
+    }
+    window->onCommand(commandId::saveLocal);
+    EXPECT_EQ(narrow(window->statusText), savedText);
+    EXPECT_TRUE(window->savedLocal);
+    EXPECT_EQ(saved(scoresFile(1)), "BWK_ARCADE_V3\r\n" + line(515, 1, window->runId, "PLAYER"));
+    EXPECT_EQ(otherWindow.waitFor(0), static_cast<DWORD>(WAIT_OBJECT_0)); // given back
 }
 
 TEST_F(LocalFilesWindow, ALockLetGoWithinTheWaitLetsTheSaveThrough)

@@ -105,10 +105,19 @@ TEST_F(OnlineWindow, SharePublishesAndThePollOpensTheWorldBoardOnce)
 TEST_F(OnlineWindow, WorldTabFetchesTheListWhileThePollRuns)
 {
     FakeService lander(1);
+    // The fetch waits until the command is done: a fetch over before the
+    // command arms the timers leaves no job to poll for.
+    Gate gate;
+    lander.bend = [&](const Request&, HttpResponse reply) {
+        gate.arrive();
+        return reply;
+    };
     openWindow(1, lander.hook());
     window->onCommand(commandId::worldTab);
     EXPECT_TRUE(window->boardsView);
     EXPECT_TRUE(window->worldTab);
+    ASSERT_TRUE(gate.waitArrived());
+    gate.open();
     waitIdle(window->online);
     EXPECT_TRUE(pollTimerWasRunning(*window));
     window->armTimers();

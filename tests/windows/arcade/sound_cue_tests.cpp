@@ -104,6 +104,7 @@ TEST_F(GameWindowTest, TheLastPairSendsTheLevelCueAndNextLevelItsOwn)
     window->onCommand(c.b);
     ASSERT_EQ(status(), 3);
     EXPECT_EQ(SoundPlayerTestAccess::cuesSince(window->sound, mark), (std::vector<std::int32_t>{0, 3}));
+    EXPECT_FALSE(frameTimerWasRunning(*window)); // stopped by the pick, not by a later tick
 
     const std::uint32_t next = SoundPlayerTestAccess::mark(window->sound);
     window->onCommand(commandId::nextLevel);

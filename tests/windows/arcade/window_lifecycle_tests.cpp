@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <stdexcept>
 
@@ -67,6 +72,83 @@ TEST_F(GameWindowTest, FrameTimerRunsOnlyWhilePlaying)
 }
 
 //==============================================================================
+// Every way back into play starts the real frame timer again: the tick
+// cases post their ticks by hand and would not notice a timer left stopped.
+namespace {
+
+void keyPress(GameWindow& w, UINT key)
+{
+    PostMessageW(w.hwnd, WM_KEYDOWN, key, 1);
+    pumpPending();
+}
+std::int32_t& activeStatus(GameWindow& w)
+{
+    return w.kind == 1 ? w.run.lander.status : w.run.memory.status;
+}
+void pausedRun(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    keyPress(w, VK_SPACE);
+}
+void levelComplete(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    activeStatus(w) = 3;
+}
+void sixthLanding(GameWindow& w)
+{
+    levelComplete(w);
+    w.run.lander.missionIndex = 5;
+}
+void gameOver(GameWindow& w)
+{
+    keyPress(w, VK_SPACE);
+    activeStatus(w) = 4;
+}
+
+} // namespace
+
+struct StartCase {
+    const char* name;
+    std::int32_t kind;
+    void (*toState)(GameWindow&); // a state without the frame timer
+    std::function<void(GameWindow&)> action;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FrameTimerStarts : public GameWindowTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(FrameTimerStarts, WithEveryWayIntoPlay)
+{
+    const StartCase& c = GetParam();
+    openWindow(c.kind);
+    c.toState(*window);
+    window->armTimers();
+    ASSERT_NE(status(), 1);
+    ASSERT_FALSE(frameTimerWasRunning(*window));
+    c.action(*window);
+    ASSERT_EQ(status(), 1);
+    EXPECT_TRUE(frameTimerWasRunning(*window));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, FrameTimerStarts,
+    ::testing::Values(
+        StartCase{"ResumeAfterAPause", 0, pausedRun, [](GameWindow& w) { keyPress(w, VK_SPACE); }},
+        StartCase{"NextLevel", 0, levelComplete, [](GameWindow& w) { w.onCommand(commandId::nextLevel); }},
+        StartCase{"NextMission", 1, levelComplete, [](GameWindow& w) { keyPress(w, VK_RETURN); }},
+        StartCase{"NewGameAfterTheSixthLanding", 1, sixthLanding, [](GameWindow& w) { keyPress(w, VK_SPACE); }},
+        StartCase{"NewGameAfterGameOver", 0, gameOver, [](GameWindow& w) { w.onCommand(commandId::newGame); }},
+        StartCase{"RetryAfterGameOver", 1, gameOver, [](GameWindow& w) { keyPress(w, 'R'); }},
+        StartCase{"RetryFromIdle", 0, idle, [](GameWindow& w) { keyPress(w, 'R'); }},
+        StartCase{"LanderControlFromIdle", 1, idle, [](GameWindow& w) { keyPress(w, VK_UP); }}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+//==============================================================================
 struct PauseCase {
     const char* name;
     std::int32_t kind;
@@ -98,6 +180,7 @@ TEST_P(PauseSources, PauseWithoutLoggingAndResumeFromAnEmptyAccumulator)
     EXPECT_EQ(status(), 2);
     EXPECT_EQ(log(), before);
     EXPECT_EQ(window->frameAccumulator, 0.0);
+    EXPECT_FALSE(frameTimerWasRunning(*window));
     tick(0.5);
     EXPECT_EQ(log(), before);
 
@@ -343,6 +426,122 @@ TEST_F(GameWindowTest, TheRealClockDrivesAStartedRunAndNotAPausedOne)
     EXPECT_FALSE(frameTimerWasRunning(*window));
     window->clockNow = [this] { return fakeNow; };
 }
+
+//==============================================================================
+// The periods the window's timers really run at: the real timer's ticks,
+// counted as they reach the window while the timer should run, over
+// wall-clock time. A loaded machine delays and drops ticks but never adds
+// any, so the densest span of twelve periods tells the period: as many
+// ticks as periods when the period is right, half as many at twice the
+// period, more at a shorter one.
+namespace {
+
+struct TickTimes {
+    UINT_PTR timerId;
+    std::vector<std::chrono::steady_clock::time_point> times;
+};
+
+LRESULT CALLBACK tickRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR data)
+{
+    TickTimes& ticks = *reinterpret_cast<TickTimes*>(data);
+    if (message == WM_TIMER && wParam == ticks.timerId)
+        ticks.times.push_back(std::chrono::steady_clock::now());
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, tickRecorder, id);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// The most ticks inside any span of the given length.
+std::size_t densestSpan(const std::vector<std::chrono::steady_clock::time_point>& times,
+                        std::chrono::steady_clock::duration span)
+{
+    std::size_t best = 0;
+    for (std::size_t first = 0, end = 0; first < times.size(); ++first) {
+        while (end < times.size() && times[end] - times[first] < span)
+            ++end;
+        best = std::max(best, end - first);
+    }
+    return best;
+}
+
+// A stock Windows rounds timers up to its 15.6 ms clock unless a program
+// raises the resolution (hosts do, for their audio); Wine's timers are exact.
+// The count is about the period the window asks for, so it runs at 1 ms.
+struct FineTimerResolution {
+    FineTimerResolution() { timeBeginPeriod(1); }
+    ~FineTimerResolution() { timeEndPeriod(1); }
+};
+
+} // namespace
+
+struct PeriodCase {
+    const char* name;
+    std::int32_t kind;
+    UINT_PTR timerId;
+    int periodMs;
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TimerPeriods : public GameWindowTest, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(TimerPeriods, RealTicksComeAtTheTimersPeriod)
+{
+    const PeriodCase& c = GetParam();
+    constexpr std::size_t periodsInSpan = 12;
+    const std::chrono::milliseconds span(c.periodMs * static_cast<int>(periodsInSpan));
+    onlinetest::FakeService service(c.kind);
+    onlinetest::Gate gate; // holds the WORLD board's fetch, so that the client stays busy
+    service.bend = [&gate](const onlinetest::Request&, onlinetest::HttpResponse reply) {
+        gate.arrive();
+        return reply;
+    };
+    openWindow(c.kind, service.hook());
+    // However the case ends, the fetch is let go and the window, which
+    // calls the service, goes before it.
+    const struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        gate.open();
+        window.reset();
+    }};
+    window->clockNow = {};
+    TickTimes ticks{c.timerId, {}};
+    SetWindowSubclass(window->hwnd, tickRecorder, 1, reinterpret_cast<DWORD_PTR>(&ticks));
+    const FineTimerResolution resolution;
+    if (c.timerId == GameWindow::frameTimerId) {
+        keyDown(VK_SPACE);
+    } else {
+        window->onCommand(commandId::worldTab);
+        ASSERT_TRUE(gate.waitArrived());
+    }
+    // Plays on through the ends of levels and runs, until a span holds
+    // nearly a period's worth of ticks each (at least three spans long).
+    const auto started = std::chrono::steady_clock::now();
+    pumpUntil(
+        [&] {
+            if (c.timerId == GameWindow::frameTimerId && status() != 1)
+                window->primaryAction();
+            return std::chrono::steady_clock::now() - started >= 3 * span &&
+                   densestSpan(ticks.times, span) >= periodsInSpan - 2;
+        },
+        20000);
+    const std::size_t densest = densestSpan(ticks.times, span);
+    RecordProperty("densest_span_ticks", static_cast<int>(densest));
+    RecordProperty("ticks", static_cast<int>(ticks.times.size()));
+    EXPECT_GE(densest, periodsInSpan - 2) << ticks.times.size() << " ticks";
+    EXPECT_LE(densest, periodsInSpan + 2) << ticks.times.size() << " ticks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, TimerPeriods,
+                         ::testing::Values(PeriodCase{"LanderFrames", 1, GameWindow::frameTimerId, 16},
+                                           PeriodCase{"MemoryFrames", 0, GameWindow::frameTimerId, 80},
+                                           PeriodCase{"OnlinePoll", 0, GameWindow::pollTimerId, 100}),
+                         [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
 
 //==============================================================================
 TEST_F(GameWindowTest, OpensWithTheCanvasAsClientAreaCentredOnTheWorkArea)
