@@ -315,7 +315,10 @@ protected:
     void cueAndListen(std::int32_t code, double seconds)
     {
         window->playCue(code);
-        ASSERT_TRUE(consumed()) << "cue " << code;
+        ASSERT_TRUE(consumed()) << "cue " << code << " not taken by the audio thread"
+                                << (SoundPlayerTestAccess::failed(window->sound)
+                                        ? "; the player failed (the device could not be opened or written)"
+                                        : "");
         ASSERT_TRUE(played(seconds)) << "cue " << code;
     }
 };
@@ -323,8 +326,10 @@ protected:
 TEST_F(SoundScenario, CuesInOrder)
 {
     openWindow(0);
+    // A cue that goes wrong ends the scenario: the later ones would only wait
+    // for a device that plays nothing.
     for (const std::int32_t code : {0, 1, 2, 3, 13})
-        cueAndListen(code, listenSeconds);
+        ASSERT_NO_FATAL_FAILURE(cueAndListen(code, listenSeconds));
 
     // Taken together while the audio thread is held: 0 twice, then 1.
     const HANDLE audio = SoundPlayerTestAccess::audioThread(window->sound);
