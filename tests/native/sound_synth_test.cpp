@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -786,7 +787,8 @@ public:
             sounding ? 1.0f : std::min(std::max(static_cast<float>(tail / (0.22 * rate)), 0.0f), 1.0f);
         const float wetLeft = theme.wetMix * roomL + 0.3f * dampLeft;
         const float wetRight = theme.wetMix * roomR + 0.3f * dampRight;
-        return {std::tanh((wetLeft * fade + left) / 0.28f) * 0.28f, std::tanh((wetRight * fade + right) / 0.28f) * 0.28f};
+        return {std::tanh((wetLeft * fade + left) / 0.28f) * 0.28f,
+                std::tanh((wetRight * fade + right) / 0.28f) * 0.28f};
     }
 
     bool sounding() const
@@ -877,16 +879,21 @@ TEST(SoundSynth, TheWholeOutputFollowsTheFormulasUntilLongAfterTheLastVoice)
                     loudestFade = std::max(loudestFade, std::fabs(want.left) + std::fabs(want.right));
             }
         }
-        EXPECT_EQ(lastHeard - lastSounding, static_cast<int>(c.rate * 2.25) - 1) << "heard until the tail ends";
+        EXPECT_EQ(lastHeard - lastSounding, static_cast<int>(c.rate * 2.25) - 1)
+            << "heard until the tail ends";
         EXPECT_GT(loudestFade, 1e-3f) << "the echoes and the room ring through the tail";
         DelayMemory& lines = Access::lines(synth);
-        EXPECT_TRUE(std::all_of(std::begin(lines.roomLeft), std::end(lines.roomLeft), [](float x) { return x == 0; }));
-        EXPECT_TRUE(std::all_of(std::begin(lines.roomRight), std::end(lines.roomRight), [](float x) { return x == 0; }));
-        EXPECT_TRUE(std::any_of(std::begin(lines.echoLeft), std::end(lines.echoLeft), [](float x) { return x != 0; }))
-            << "the echo still rings in its lines";
+        const auto silent = [](const float* line, std::size_t size) {
+            return std::all_of(line, line + size, [](float x) { return x == 0; });
+        };
+        EXPECT_TRUE(silent(lines.roomLeft, std::size(lines.roomLeft)));
+        EXPECT_TRUE(silent(lines.roomRight, std::size(lines.roomRight)));
+        EXPECT_FALSE(silent(lines.echoLeft, std::size(lines.echoLeft))) << "the echo still rings in its lines";
         for (std::size_t i = 0; i < expected.echoLeft.data.size(); ++i) {
-            ASSERT_NEAR(lines.echoLeft[i], expected.echoLeft.data[i], 1e-7 + 1e-4 * std::fabs(expected.echoLeft.data[i]));
-            ASSERT_NEAR(lines.echoRight[i], expected.echoRight.data[i], 1e-7 + 1e-4 * std::fabs(expected.echoRight.data[i]));
+            const float left = expected.echoLeft.data[i];
+            const float right = expected.echoRight.data[i];
+            ASSERT_NEAR(lines.echoLeft[i], left, 1e-7 + 1e-4 * std::fabs(left)) << i;
+            ASSERT_NEAR(lines.echoRight[i], right, 1e-7 + 1e-4 * std::fabs(right)) << i;
         }
     }
 }
