@@ -422,7 +422,7 @@ TEST(SoundSynth, SameCuesGiveTheSameBits)
 }
 
 //==============================================================================
-// The tone of the voices, frame by frame, against the Part's formula: partial
+// The tone of the voices, frame by frame, against its formula: partial
 // j = 2, 3, 4 of weight (brightness + 0.4) x 0.18, 0.08, 0.035, decaying with
 // exp(-(j - 1) x age x 11) and left out from 0.45 of the rate up; the octave
 // partial of weight 0.25 (bright kinds) or 0.09 decaying with exp(-9 age) or
@@ -533,7 +533,7 @@ TEST(SoundSynth, TheToneHasItsPartialsOctaveAndEnvelope)
 //==============================================================================
 // The effect lines' gains: a line filled with one value, and no voice. The
 // first frame reads the value from that line alone (the others and the
-// damping states are 0), so each output is the Part's formula of it:
+// damping states are 0), so each output is the formula of it:
 //   chorus: tanh((L0 + a x chorusOwn x 0.32 + b x chorusCross x 0.3) g) / g,
 //           g = drive x 3 + 1 (1.09 memory, 1.42 lander);
 //   echo:   damp = e x damping (1 - exp(-2 pi 3400 / 48000) = 0.359214), heard
@@ -1004,7 +1004,7 @@ TEST(EffectStream, EventsStartTheirEffectsInTheScene)
     }
 }
 
-// The engine noise by the Part's recurrence: generator (seed 1925) x 1664525
+// The engine noise by its recurrence: generator (seed 1925) x 1664525
 // + 1013904223; noise = ((generator >> 8) / 8388607.5 - 1) x 0.09 + noise x
 // 0.91; envelope += (target - envelope) x 0.002, target 1 while frames remain
 // of the 6000 after a new count; thrust = noise x envelope x 0.035.
