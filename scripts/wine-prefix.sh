@@ -143,6 +143,13 @@ for f in (verdana, cjk, emojiFont, symbolFont):
     os.unlink(f)
 PY
 
+# The registry: Windows 10, no crash dialog, the font replacements, and fixed
+# GUIDs for ALSA's default output and input. Wine gives a device its GUID when
+# a process first lists it and none is stored yet, and later finds the device
+# of a GUID through the stored one: processes that list the devices at once in
+# a fresh copy of the prefix (the tests' first moments) would each make one,
+# the last stored would win, and the others could not open the output
+# (waveOutOpen fails, for the rest of the process).
 reg=$(mktemp --suffix=.reg)
 cat > "$reg" <<'REG'
 Windows Registry Editor Version 5.00
@@ -152,6 +159,12 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers\winealsa.drv\devices\0,default]
+"guid"=hex:5e,0a,1b,3c,2d,4f,6a,4e,8b,71,0c,9d,e2,f3,a4,b5
+
+[HKEY_CURRENT_USER\Software\Wine\Drivers\winealsa.drv\devices\1,default]
+"guid"=hex:5e,0a,1b,3c,2d,4f,6a,4e,8b,71,0c,9d,e2,f3,a4,b6
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Tahoma"="DejaVu Sans"

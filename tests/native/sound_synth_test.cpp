@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -405,11 +406,23 @@ TEST(SoundSynth, SameCuesGiveTheSameBits)
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Frame)));
     EXPECT_EQ(0, std::memcmp(a.data(), c.data(), a.size() * sizeof(Frame)));
+
+    // Prepared again while effects sound, the tail runs and one waits in the
+    // queue: no voice, queued effect, tail or effect count is left over.
+    SoundSynth interrupted;
+    prepared(interrupted, landerScene);
+    for (const std::int32_t kind : {8, 7, 6, 13})
+        interrupted.queueEffect(kind);
+    renderFrames(interrupted, 30000);
+    interrupted.queueEffect(effect::crash);
+    interrupted.queueEffect(effect::crash);
+    prepared(interrupted, landerScene);
+    const std::vector<Frame> d = renderScript(interrupted);
+    EXPECT_EQ(0, std::memcmp(a.data(), d.data(), a.size() * sizeof(Frame)));
 }
 
-
 //==============================================================================
-// The tone of the voices, frame by frame, against the Part's formula: partial
+// The tone of the voices, frame by frame, against its formula: partial
 // j = 2, 3, 4 of weight (brightness + 0.4) x 0.18, 0.08, 0.035, decaying with
 // exp(-(j - 1) x age x 11) and left out from 0.45 of the rate up; the octave
 // partial of weight 0.25 (bright kinds) or 0.09 decaying with exp(-9 age) or
@@ -520,7 +533,7 @@ TEST(SoundSynth, TheToneHasItsPartialsOctaveAndEnvelope)
 //==============================================================================
 // The effect lines' gains: a line filled with one value, and no voice. The
 // first frame reads the value from that line alone (the others and the
-// damping states are 0), so each output is the Part's formula of it:
+// damping states are 0), so each output is the formula of it:
 //   chorus: tanh((L0 + a x chorusOwn x 0.32 + b x chorusCross x 0.3) g) / g,
 //           g = drive x 3 + 1 (1.09 memory, 1.42 lander);
 //   echo:   damp = e x damping (1 - exp(-2 pi 3400 / 48000) = 0.359214), heard
@@ -607,6 +620,285 @@ TEST(SoundSynth, EffectLinesHaveTheirThemesGains)
 }
 
 //==============================================================================
+// The whole output, tone, chorus, echo, room, tail and fade, frame by frame
+// against a model of the synthesiser written out here from its formulas:
+// several overlapping effects of every kind, then on until long after the
+// output has fallen silent, and a last effect that finds the echoes of the
+// first still running in the lines. The model's theme rows carry the values
+// of the two themes the games use; nothing of the product's code is called.
+namespace model {
+
+struct Theme {
+    int index; // row of the theme table
+    float tempo;
+    float root;
+    float brightness;
+    float chorusOwn;
+    float chorusCross;
+    float drive;
+    float echoBeats;
+    float echoFeedback;
+    float wetMix;
+    float roomSize;
+    std::int32_t scale[5];
+};
+
+const Theme glassGarden{3, 90, 174.6141f, 0.76f, 0.45f, 0.4f, 0.03f, 0.75f, 0.41f, 0.32f, 0.78f, {0, 2, 4, 7, 9}};
+const Theme deepCurrent{6, 78, 97.9989f, 0.3f, 0.33f, 0.6f, 0.14f, 1.5f, 0.48f, 0.42f, 0.98f, {0, 3, 5, 7, 10}};
+
+struct Kind {
+    double duration;
+    double multiple;
+    bool bright;
+    double (*pitch)(double age, double v);
+};
+
+Kind kindOf(std::int32_t kind)
+{
+    auto drop = [](double a, double) { return 1 + 0.09 * std::exp(-85 * a); };
+    auto glide = [](double, double v) { return 1 - 0.65 * v; };
+    auto steps = [](double, double v) {
+        const double step[4] = {1, 1.2, 1.5, 2};
+        return step[std::min(static_cast<int>(4 * v), 3)];
+    };
+    auto sweep = [](double, double v) { return std::exp2(1.5 * v); };
+    switch (kind) {
+    case 13: return {0.35, 4, true, drop};
+    case 2: return {0.3, 4, true, drop};
+    case 6: return {0.58, 1, false, glide};
+    case 7: return {0.86, 2, true, steps};
+    case 8: return {0.9, 0.5, false, glide};
+    default: return {0.3, 1, false, sweep}; // 3
+    }
+}
+
+// A ring of floats addressed by masking, read at a fractional delay.
+struct Line {
+    std::uint32_t mask;
+    std::vector<float> data;
+
+    explicit Line(std::uint32_t size) : mask(size - 1), data(size, 0.0f) {}
+
+    float read(std::uint32_t i, float delay) const
+    {
+        const float d = std::min(std::max(delay, 1.0f), static_cast<float>(mask - 1));
+        const auto m = static_cast<std::uint32_t>(d);
+        const float a = d - static_cast<float>(m);
+        return (1 - a) * data[(i - m) & mask] + a * data[(i - m - 1) & mask];
+    }
+    void write(std::uint32_t i, float value) { data[i & mask] = std::fabs(value) < 1e-12f ? 0.0f : value; }
+};
+
+class Synth {
+public:
+    Synth(const Theme& theme, double rate)
+        : theme(theme), rate(rate), damping(static_cast<float>(1 - std::exp(-2 * M_PI * 3400 / rate)))
+    {
+    }
+
+    void start(std::int32_t kind)
+    {
+        Voice* voice = nullptr;
+        for (Voice& v : voices)
+            if (!v.active && !voice)
+                voice = &v;
+        if (!voice) {
+            voice = &voices[0];
+            for (Voice& v : voices)
+                if (v.age > voice->age)
+                    voice = &v;
+        }
+        *voice = Voice{};
+        voice->kind = kind;
+        voice->active = true;
+        voice->pan = static_cast<float>(std::sin(effects * 1.618) * 0.45);
+        voice->ratio = std::pow(2.0, theme.scale[(effects + 1) % 5] / 12.0);
+        ++effects;
+    }
+
+    Frame frame()
+    {
+        float dryLeft = 0;
+        float dryRight = 0;
+        bool sounding = false;
+        for (Voice& v : voices) {
+            if (!v.active)
+                continue;
+            const Kind k = kindOf(v.kind);
+            const double progress = v.age / k.duration;
+            if (progress >= 1) {
+                v.active = false;
+                continue;
+            }
+            sounding = true;
+            const double f = std::min(k.pitch(v.age, progress) * k.multiple * v.ratio * theme.root, 0.12 * rate);
+            v.phase += f / rate;
+            v.phase -= std::floor(v.phase);
+            v.octavePhase += 2.006 * f / rate;
+            v.octavePhase -= std::floor(v.octavePhase);
+            const double weight[5] = {0, 0, 0.18, 0.08, 0.035};
+            double tone = 0.58 * std::sin(2 * M_PI * v.phase);
+            for (int j = 2; j <= 4; ++j)
+                if (j * f < 0.45 * rate)
+                    tone += std::sin(j * 2 * M_PI * v.phase) * (theme.brightness + 0.4) * weight[j] *
+                            std::exp(-(j - 1) * v.age * 11);
+            const double octave = std::sin(2 * M_PI * v.octavePhase) * (k.bright ? 0.25 : 0.09);
+            const double envelope = std::pow(1 - progress, 2.4) * std::min(v.age / 0.0035, 1.0);
+            const auto x =
+                static_cast<float>(envelope * (std::exp(-v.age * (k.bright ? 9 : 28)) * octave + tone) * 0.2);
+            dryLeft = static_cast<float>(dryLeft + (0.5 - v.pan / 2.0) * x);
+            dryRight = static_cast<float>(dryRight + (0.5 + v.pan / 2.0) * x);
+            v.age += 1 / rate;
+        }
+        if (sounding)
+            tail = static_cast<std::int32_t>(rate * 2.25);
+        else if (tail > 0)
+            --tail;
+
+        const std::uint32_t i = frameCount++;
+        const auto r = static_cast<float>(rate);
+        const auto lfo = static_cast<float>(std::sin(i * (2 * M_PI) * (0.13 + 0.025 * theme.index) / rate));
+        const float g = theme.drive * 3 + 1;
+        auto chorus = [&](float dry, float own, float other) {
+            return std::tanh((dry + own * theme.chorusOwn * 0.32f + other * theme.chorusCross * 0.3f) * g) / g;
+        };
+        const float ownLeft = chorusLeft.read(i, (0.017f + 0.003f * lfo) * r);
+        const float otherLeft = chorusRight.read(i, (0.027f - 0.001f * lfo) * r);
+        const float ownRight = chorusRight.read(i, (0.017f - 0.003f * lfo) * r);
+        const float otherRight = chorusLeft.read(i, (0.027f + 0.001f * lfo) * r);
+        chorusLeft.data[i & chorusLeft.mask] = dryLeft;
+        chorusRight.data[i & chorusRight.mask] = dryRight;
+        const float left = chorus(dryLeft, ownLeft, otherLeft);
+        const float right = chorus(dryRight, ownRight, otherRight);
+
+        const float beat = r * (60 / theme.tempo);
+        dampLeft += (echoLeft.read(i, theme.echoBeats * beat) - dampLeft) * damping;
+        dampRight += (echoRight.read(i, (theme.echoBeats + 0.25f) * beat) - dampRight) * damping;
+        const float roomL = roomLeft.read(i, (0.023f + 0.051f * theme.roomSize) * r);
+        const float roomR = roomRight.read(i, (0.031f + 0.061f * theme.roomSize) * r);
+        echoLeft.write(i, left + dampRight * theme.echoFeedback);
+        echoRight.write(i, right + dampLeft * theme.echoFeedback);
+        roomLeft.write(i, roomL * 0.38f + left + roomR * 0.23f);
+        roomRight.write(i, roomR * 0.38f + right + roomL * 0.23f);
+
+        if (!sounding && tail <= 0)
+            return {0.0f, 0.0f};
+        const float fade =
+            sounding ? 1.0f : std::min(std::max(static_cast<float>(tail / (0.22 * rate)), 0.0f), 1.0f);
+        const float wetLeft = theme.wetMix * roomL + 0.3f * dampLeft;
+        const float wetRight = theme.wetMix * roomR + 0.3f * dampRight;
+        return {std::tanh((wetLeft * fade + left) / 0.28f) * 0.28f,
+                std::tanh((wetRight * fade + right) / 0.28f) * 0.28f};
+    }
+
+    bool sounding() const
+    {
+        return std::any_of(std::begin(voices), std::end(voices), [](const Voice& v) { return v.active; });
+    }
+
+    Line echoLeft{1u << 18}, echoRight{1u << 18};
+    Line roomLeft{1u << 15}, roomRight{1u << 15};
+    Line chorusLeft{1u << 14}, chorusRight{1u << 14};
+
+private:
+    struct Voice {
+        std::int32_t kind = 0;
+        double age = 0;
+        double phase = 0;
+        double octavePhase = 0;
+        double ratio = 1;
+        float pan = 0;
+        bool active = false;
+    };
+
+    const Theme& theme;
+    double rate;
+    float damping;
+    Voice voices[16];
+    std::uint32_t effects = 0;
+    std::int32_t tail = 0;
+    float dampLeft = 0;
+    float dampRight = 0;
+    std::uint32_t frameCount = 0;
+};
+
+} // namespace model
+
+TEST(SoundSynth, TheWholeOutputFollowsTheFormulasUntilLongAfterTheLastVoice)
+{
+    struct Cue {
+        double seconds; // queued before the frame at this time
+        std::int32_t kind;
+    };
+    // Overlapping effects of every kind, two starting in one frame, then
+    // silence, then one effect while the first echoes still run in the lines.
+    const std::vector<Cue> script{{0, 13},   {0.04, 2},  {0.2, 6},   {0.45, 7},
+                                  {0.45, 8}, {0.7, 3},   {1.3, 13},  {6.0, 2}};
+    struct ThemeCase {
+        const char* name;
+        int scene;
+        const model::Theme& theme;
+        double rate;
+    };
+    const ThemeCase cases[] = {
+        {"memory", memoryScene, model::glassGarden, 48000},
+        {"lander", landerScene, model::deepCurrent, 48000},
+        {"lander theme of scene 17", 17, model::deepCurrent, 48000},
+        {"memory at 44.1 kHz", memoryScene, model::glassGarden, 44100},
+    };
+    for (const ThemeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundSynth synth;
+        prepared(synth, c.scene, c.rate);
+        model::Synth expected(c.theme, c.rate);
+        // The room's combs hold only zeros 6 s after the last voice, the
+        // values below 1e-12 being stored as 0.
+        const int end = static_cast<int>((script.back().seconds + 0.3 + 6.0) * c.rate);
+        int lastSounding = -1;
+        int lastHeard = -1;
+        float loudestFade = 0;
+        for (int frame = 0; frame < end; ++frame) {
+            for (const Cue& cue : script)
+                if (frame == static_cast<int>(cue.seconds * c.rate)) {
+                    synth.queueEffect(cue.kind);
+                    expected.start(cue.kind);
+                }
+            const Frame out = render(synth);
+            const Frame want = expected.frame();
+            if (expected.sounding())
+                lastSounding = frame;
+            const auto near = [](float got, float wanted) {
+                return std::fabs(got - wanted) <= 1e-6f + 1e-5f * std::fabs(wanted) && (got == 0) == (wanted == 0);
+            };
+            ASSERT_TRUE(near(out.left, want.left) && near(out.right, want.right))
+                << "frame " << frame << " (" << frame / c.rate << " s): " << out.left << " " << out.right
+                << ", expected " << want.left << " " << want.right;
+            if (want.left != 0 || want.right != 0) {
+                lastHeard = frame;
+                if (frame > lastSounding + 0.03 * c.rate)
+                    loudestFade = std::max(loudestFade, std::fabs(want.left) + std::fabs(want.right));
+            }
+        }
+        EXPECT_EQ(lastHeard - lastSounding, static_cast<int>(c.rate * 2.25) - 1)
+            << "heard until the tail ends";
+        EXPECT_GT(loudestFade, 1e-3f) << "the echoes and the room ring through the tail";
+        DelayMemory& lines = Access::lines(synth);
+        const auto silent = [](const float* line, std::size_t size) {
+            return std::all_of(line, line + size, [](float x) { return x == 0; });
+        };
+        EXPECT_TRUE(silent(lines.roomLeft, std::size(lines.roomLeft)));
+        EXPECT_TRUE(silent(lines.roomRight, std::size(lines.roomRight)));
+        EXPECT_FALSE(silent(lines.echoLeft, std::size(lines.echoLeft))) << "the echo still rings in its lines";
+        for (std::size_t i = 0; i < expected.echoLeft.data.size(); ++i) {
+            const float left = expected.echoLeft.data[i];
+            const float right = expected.echoRight.data[i];
+            ASSERT_NEAR(lines.echoLeft[i], left, 1e-7 + 1e-4 * std::fabs(left)) << i;
+            ASSERT_NEAR(lines.echoRight[i], right, 1e-7 + 1e-4 * std::fabs(right)) << i;
+        }
+    }
+}
+
+//==============================================================================
 // The stream of the sound player's buffers.
 using StreamAccess = EffectStreamTestAccess;
 
@@ -645,6 +937,7 @@ TEST(EffectStream, HoldOffsSpanBuffers)
         {"next level", {13}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {"match twice", {1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {"card turned and match", {0, 1}, {2, 1, 1, 2, 1, 1, 2, 1, 1, 2}},
+        {"every code, each held off on its own", {13, 4, 3, 2, 1, 0}, {6, 5, 5, 6, 5, 5, 6, 5, 5, 6}},
         {"thrust and unknown codes", {5, 6, 14, -1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const HoldOffCase& c : cases) {
@@ -674,7 +967,44 @@ TEST(EffectStream, HoldOffsSpanBuffers)
     EXPECT_EQ(Access::effectCount(StreamAccess::synth(stream)), 1u);
 }
 
-// The engine noise by the Part's recurrence: generator (seed 1925) x 1664525
+// Each event code starts its own effect kind (the first effect of a fresh
+// stream, on the first voice), and the scene word reaches the synthesiser
+// clamped to 1..65535.
+TEST(EffectStream, EventsStartTheirEffectsInTheScene)
+{
+    struct EventCase {
+        std::int32_t event;
+        std::int32_t kind;
+    };
+    const EventCase events[] = {{0, 13}, {1, 2}, {2, 6}, {3, 7}, {4, 8}, {13, 3}};
+    std::int16_t samples[EffectStream::bufferFrames * 2];
+    for (const EventCase& c : events) {
+        EffectStream stream;
+        stream.prepare(landerScene, 0);
+        stream.take(c.event);
+        stream.render(samples);
+        EXPECT_EQ(Access::voice(StreamAccess::synth(stream), 0).kind, c.kind) << "event " << c.event;
+        EXPECT_EQ(Access::effectCount(StreamAccess::synth(stream)), 1u) << "event " << c.event;
+    }
+
+    struct SceneCase {
+        std::int32_t word;
+        std::int32_t scene;
+    };
+    const SceneCase scenes[] = {{memoryScene, memoryScene}, {landerScene, landerScene}, {0, 1}, {-7, 1},
+                                {65535, 65535}, {65536, 65535}, {std::numeric_limits<std::int32_t>::max(), 65535},
+                                {std::numeric_limits<std::int32_t>::min(), 1}};
+    for (const SceneCase& c : scenes) {
+        EffectStream stream;
+        stream.prepare(c.word, 0);
+        EXPECT_EQ(StreamAccess::synth(stream).scene, c.scene) << "prepared with " << c.word;
+        stream.setScene(memoryScene);
+        stream.setScene(c.word);
+        EXPECT_EQ(StreamAccess::synth(stream).scene, c.scene) << "set to " << c.word;
+    }
+}
+
+// The engine noise by its recurrence: generator (seed 1925) x 1664525
 // + 1013904223; noise = ((generator >> 8) / 8388607.5 - 1) x 0.09 + noise x
 // 0.91; envelope += (target - envelope) x 0.002, target 1 while frames remain
 // of the 6000 after a new count; thrust = noise x envelope x 0.035.
@@ -701,8 +1031,9 @@ TEST(EffectStream, EngineNoiseFollowsTheThrustCount)
     stream.prepare(landerScene, 7); // the count as the thread found it: no noise
     HandNoise hand;
     std::int16_t samples[EffectStream::bufferFrames * 2];
-    // The count moves before buffers 1 and 14, and stays before the others.
-    const std::map<int, std::int32_t> counts{{1, 8}, {14, 9}};
+    // The count moves before buffers 1, 14 and 30 to 32 (each move starts the
+    // 6000 frames again), and stays before the others.
+    const std::map<int, std::int32_t> counts{{1, 8}, {14, 9}, {30, 10}, {31, 12}, {32, 13}};
     std::int32_t count = 7;
     int loud = 0;
     for (int buffer = 0; buffer < 60; ++buffer) {
@@ -721,6 +1052,26 @@ TEST(EffectStream, EngineNoiseFollowsTheThrustCount)
     }
     EXPECT_GT(loud, 20);
     EXPECT_EQ(hand.remaining, 0);
+
+    // A new start while the engine still sounds: the noise starts over from
+    // its seed and at rest, and the count as found is not a move.
+    stream.seeThrust(14);
+    stream.render(samples);
+    stream.prepare(landerScene, 14);
+    stream.seeThrust(14);
+    stream.render(samples);
+    EXPECT_TRUE(std::all_of(std::begin(samples), std::end(samples), [](std::int16_t x) { return x == 0; }));
+    stream.prepare(landerScene, 14);
+    stream.seeThrust(15);
+    HandNoise fresh;
+    fresh.remaining = 6000;
+    for (int buffer = 0; buffer < 3; ++buffer) {
+        stream.render(samples);
+        for (int f = 0; f < EffectStream::bufferFrames; ++f) {
+            const auto expected = static_cast<std::int16_t>(fresh.next() * 32767.0f);
+            ASSERT_EQ(samples[2 * f], expected) << "after the new start, buffer " << buffer << " frame " << f;
+        }
+    }
 }
 
 // Every effect at once in every buffer, with the engine burning: the samples

@@ -151,14 +151,32 @@ std::string describe(const std::vector<Burst>& bursts)
     return text;
 }
 
-// Power of the mono sum at one frequency (Goertzel) over [from, from + count).
-double powerAt(const Capture& c, std::size_t from, std::size_t count, double frequency)
+// The first frames of a burst as the synthesiser made them, as a mono sum:
+// the moments where a busy machine let the device run dry (runs of digital
+// silence between buffers, 128 frames and more) are left out, since a gap
+// inside the measured stretch moves its strongest frequency by several hertz.
+std::vector<double> heardFrames(const Capture& c, std::size_t from, std::size_t count)
+{
+    constexpr std::size_t shortestGap = 32;
+    std::vector<double> mono;
+    std::size_t silent = 0;
+    for (std::size_t f = from; f < c.frames() && mono.size() < count; ++f) {
+        silent = c.silentAt(f) ? silent + 1 : 0;
+        if (silent == shortestGap)
+            mono.resize(mono.size() - (shortestGap - 1));
+        else if (silent < shortestGap)
+            mono.push_back((c.samples[2 * f] + c.samples[2 * f + 1]) / 65536.0);
+    }
+    return mono;
+}
+
+// Power at one frequency (Goertzel).
+double powerAt(const std::vector<double>& mono, double frequency)
 {
     const double k = 2.0 * std::cos(6.283185307179586 * frequency / rate);
     double s1 = 0.0;
     double s2 = 0.0;
-    for (std::size_t f = from; f < from + count && f < c.frames(); ++f) {
-        const double x = (c.samples[2 * f] + c.samples[2 * f + 1]) / 65536.0;
+    for (const double x : mono) {
         const double s = x + k * s1 - s2;
         s2 = s1;
         s1 = s;
@@ -169,10 +187,11 @@ double powerAt(const Capture& c, std::size_t from, std::size_t count, double fre
 // The strongest frequency of the first 0.1 s of a burst, 100 to 1500 Hz.
 double pitchOf(const Capture& c, const Burst& b)
 {
+    const std::vector<double> mono = heardFrames(c, b.begin, 4800);
     double best = 0.0;
     double bestPower = -1.0;
     for (double f = 100.0; f <= 1500.0; f += 1.0) {
-        const double p = powerAt(c, b.begin, 4800, f);
+        const double p = powerAt(mono, f);
         if (p > bestPower) {
             bestPower = p;
             best = f;
@@ -315,7 +334,10 @@ protected:
     void cueAndListen(std::int32_t code, double seconds)
     {
         window->playCue(code);
-        ASSERT_TRUE(consumed()) << "cue " << code;
+        ASSERT_TRUE(consumed()) << "cue " << code << " not taken by the audio thread"
+                                << (SoundPlayerTestAccess::failed(window->sound)
+                                        ? "; the player failed (the device could not be opened or written)"
+                                        : "");
         ASSERT_TRUE(played(seconds)) << "cue " << code;
     }
 };
@@ -323,8 +345,10 @@ protected:
 TEST_F(SoundScenario, CuesInOrder)
 {
     openWindow(0);
+    // A cue that goes wrong ends the scenario: the later ones would only wait
+    // for a device that plays nothing.
     for (const std::int32_t code : {0, 1, 2, 3, 13})
-        cueAndListen(code, listenSeconds);
+        ASSERT_NO_FATAL_FAILURE(cueAndListen(code, listenSeconds));
 
     // Taken together while the audio thread is held: 0 twice, then 1.
     const HANDLE audio = SoundPlayerTestAccess::audioThread(window->sound);
@@ -437,9 +461,10 @@ TEST(SoundPlayer, CuesAreHeardInOrderWithTheirHoldOffsAndTheEngineNoise)
     // moved the match to 1046.5 Hz.
     const Burst& together = bursts[5];
     expectEffectLength(together, 0.35);
-    const double blip = powerAt(*capture, together.begin, 4800, 783.99);
-    const double match = powerAt(*capture, together.begin, 4800, 880.0);
-    const double moved = powerAt(*capture, together.begin, 4800, 1046.5);
+    const std::vector<double> start = heardFrames(*capture, together.begin, 4800);
+    const double blip = powerAt(start, 783.99);
+    const double match = powerAt(start, 880.0);
+    const double moved = powerAt(start, 1046.5);
     EXPECT_GT(blip, 0.2 * match);
     EXPECT_GT(match, 0.2 * blip);
     EXPECT_LT(moved, 0.05 * std::min(blip, match));
