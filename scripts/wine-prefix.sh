@@ -19,7 +19,7 @@ pcm.!default {
 }
 ASOUND
 
-stamp=$WINEPREFIX/.nuvoma-prefix-v5
+stamp=$WINEPREFIX/.nuvoma-prefix-v6
 [ -f "$stamp" ] && exit 0
 
 rm -rf "$WINEPREFIX"
