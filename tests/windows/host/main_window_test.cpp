@@ -232,9 +232,30 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
     EXPECT_EQ (Access::player (content).getCurrentProcessor(), Access::instrument (content));
     EXPECT_EQ (Access::instrument (content)->getPlayHead(), &Access::player (content).clock);
 
+    // The timer ticks every 10 ms: over a hundred ticks never faster, and
+    // slower only by what a loaded machine delays them.
     EXPECT_TRUE (Access::isTimerRunning (content));
-    auto ticks = Access::timerTicks (content);
-    EXPECT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (content) > ticks + 5; }));
+    EXPECT_EQ (Access::timerInterval (content), 10);
+    auto pumpUntilTick = [&] (juce::uint32 tick)
+    {
+        for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < 10000;)
+        {
+            if (Access::timerTicks (content) >= tick)
+                return juce::Time::getMillisecondCounterHiRes();
+
+            test::pumpMessages (1);
+        }
+
+        return -1.0;
+    };
+    const auto first = Access::timerTicks (content) + 1;
+    const auto start = pumpUntilTick (first);
+    const auto end = pumpUntilTick (first + 100);
+    ASSERT_TRUE (start >= 0.0 && end >= 0.0) << "the timer stopped";
+    const auto perTick = (end - start) / (Access::timerTicks (content) - first);
+    std::cout << "timer: " << perTick << " ms per tick" << std::endl;
+    EXPECT_GE (perTick, 9.5);
+    EXPECT_LE (perTick, 20.0);
 }
 
 TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)

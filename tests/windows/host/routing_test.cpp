@@ -4,7 +4,8 @@
 // keyboard are posted to the window as mouse messages; MIDI-input messages
 // are handed to the component's MIDI-input face from threads of their own,
 // as the toolkit's MIDI threads would (there are no MIDI devices under Wine).
-// Checked: what the collector receives, in order, and its time stamps.
+// Checked: what the collector receives, in order, and its time stamps; and
+// when the keyboard is repainted, counted in the timer's ticks.
 //
 // The latch keyboard's drawing is checked on a keyboard of its own.
 
