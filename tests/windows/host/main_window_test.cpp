@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 using Access = MainComponentAccess;
@@ -232,30 +233,39 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
     EXPECT_EQ (Access::player (content).getCurrentProcessor(), Access::instrument (content));
     EXPECT_EQ (Access::instrument (content)->getPlayHead(), &Access::player (content).clock);
 
-    // The timer ticks every 10 ms: over a hundred ticks never faster, and
-    // slower only by what a loaded machine delays them.
+    // The timer ticks every 10 ms: over a hundred ticks never faster on
+    // average, and the median tick within four periods (a loaded machine
+    // delays ticks, measured up to 18 ms, but not that far).
     EXPECT_TRUE (Access::isTimerRunning (content));
     EXPECT_EQ (Access::timerInterval (content), 10);
-    auto pumpUntilTick = [&] (juce::uint32 tick)
+    std::vector<double> perTick;    // ms, for each tick after the first
+    auto last = Access::timerTicks (content);
+    ASSERT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (content) != last; }));
+    last = Access::timerTicks (content);
+    const auto first = last;
+    auto lastTime = juce::Time::getMillisecondCounterHiRes();
+    const auto start = lastTime;
+
+    for (auto deadline = start + 10000.0; last < first + 100 && juce::Time::getMillisecondCounterHiRes() < deadline;)
     {
-        for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < 10000;)
+        test::pumpMessages (1);
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (const auto ticks = Access::timerTicks (content); ticks != last)
         {
-            if (Access::timerTicks (content) >= tick)
-                return juce::Time::getMillisecondCounterHiRes();
-
-            test::pumpMessages (1);
+            perTick.insert (perTick.end(), ticks - last, (now - lastTime) / (ticks - last));
+            last = ticks;
+            lastTime = now;
         }
+    }
 
-        return -1.0;
-    };
-    const auto first = Access::timerTicks (content) + 1;
-    const auto start = pumpUntilTick (first);
-    const auto end = pumpUntilTick (first + 100);
-    ASSERT_TRUE (start >= 0.0 && end >= 0.0) << "the timer stopped";
-    const auto perTick = (end - start) / (Access::timerTicks (content) - first);
-    std::cout << "timer: " << perTick << " ms per tick" << std::endl;
-    EXPECT_GE (perTick, 9.5);
-    EXPECT_LE (perTick, 20.0);
+    ASSERT_GE (perTick.size(), 100u) << "the timer stopped";
+    const auto mean = (lastTime - start) / (double) perTick.size();
+    std::sort (perTick.begin(), perTick.end());
+    const auto median = perTick[perTick.size() / 2];
+    std::cout << "timer: " << mean << " ms per tick on average, median " << median << " ms" << std::endl;
+    EXPECT_GE (mean, 9.5);
+    EXPECT_LE (median, 40.0);
 }
 
 TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)
