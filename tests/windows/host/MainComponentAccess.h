@@ -25,6 +25,7 @@ struct MainComponentAccess
     static juce::Point<int> editorBaseSize (MainComponent& c)                { return { c.editorBaseWidth, c.editorBaseHeight }; }
     static juce::uint32 timerTicks (MainComponent& c)                        { return c.timerTicks; }
     static bool isTimerRunning (MainComponent& c)                            { return c.isTimerRunning(); }
+    static int timerInterval (MainComponent& c)                              { return c.getTimerInterval(); }
 
     /** The faces through which the toolkit calls the component. */
     static juce::MidiKeyboardState::Listener& keyboardListener (MainComponent& c) { return c; }

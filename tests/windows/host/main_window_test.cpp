@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 using Access = MainComponentAccess;
@@ -232,9 +233,39 @@ TEST_F (InstalledMainWindow, WithTheInstrumentShowsItsEditorAndTheKeyboardAndPla
     EXPECT_EQ (Access::player (content).getCurrentProcessor(), Access::instrument (content));
     EXPECT_EQ (Access::instrument (content)->getPlayHead(), &Access::player (content).clock);
 
+    // The timer ticks every 10 ms: over a hundred ticks never faster on
+    // average, and the median tick within four periods (a loaded machine
+    // delays ticks, measured up to 18 ms, but not that far).
     EXPECT_TRUE (Access::isTimerRunning (content));
-    auto ticks = Access::timerTicks (content);
-    EXPECT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (content) > ticks + 5; }));
+    EXPECT_EQ (Access::timerInterval (content), 10);
+    std::vector<double> perTick;    // ms, for each tick after the first
+    auto last = Access::timerTicks (content);
+    ASSERT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (content) != last; }));
+    last = Access::timerTicks (content);
+    const auto first = last;
+    auto lastTime = juce::Time::getMillisecondCounterHiRes();
+    const auto start = lastTime;
+
+    for (auto deadline = start + 10000.0; last < first + 100 && juce::Time::getMillisecondCounterHiRes() < deadline;)
+    {
+        test::pumpMessages (1);
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (const auto ticks = Access::timerTicks (content); ticks != last)
+        {
+            perTick.insert (perTick.end(), ticks - last, (now - lastTime) / (ticks - last));
+            last = ticks;
+            lastTime = now;
+        }
+    }
+
+    ASSERT_GE (perTick.size(), 100u) << "the timer stopped";
+    const auto mean = (lastTime - start) / (double) perTick.size();
+    std::sort (perTick.begin(), perTick.end());
+    const auto median = perTick[perTick.size() / 2];
+    std::cout << "timer: " << mean << " ms per tick on average, median " << median << " ms" << std::endl;
+    EXPECT_GE (mean, 9.5);
+    EXPECT_LE (median, 40.0);
 }
 
 TEST_F (InstalledMainWindow, WithAnInstrumentWithoutEditorKeepsTheBaseSize)

@@ -4,7 +4,8 @@
 // keyboard are posted to the window as mouse messages; MIDI-input messages
 // are handed to the component's MIDI-input face from threads of their own,
 // as the toolkit's MIDI threads would (there are no MIDI devices under Wine).
-// Checked: what the collector receives, in order, and its time stamps.
+// Checked: what the collector receives, in order, and its time stamps; and
+// when the keyboard is repainted, counted in the timer's ticks.
 //
 // The latch keyboard's drawing is checked on a keyboard of its own.
 
@@ -14,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -44,6 +45,9 @@ namespace
 
         void TearDown() override
         {
+            if (repaints != nullptr)
+                Access::keyboard (*content).setCachedComponentImage (nullptr);
+
             tap = nullptr;
             window = nullptr;
             test::clearSettings();
@@ -112,11 +116,58 @@ namespace
             button.triggerClick();
         }
 
+        /** A click handled at once, with no timer tick before it: a toggling
+            button's click is its toggle with notification. */
+        void clickNow (juce::TextButton& button)
+        {
+            if (button.getClickingTogglesState())
+                button.setToggleState (! button.getToggleState(), juce::sendNotification);
+            else
+                button.onClick();
+        }
+
+        juce::uint32 ticks()    { return Access::timerTicks (*content); }
+
+        /** Pumps the message loop until the component's timer has ticked n times more. */
+        bool pumpTicks (juce::uint32 n)
+        {
+            auto until = ticks() + n;
+            return test::pumpUntil ([&] { return ticks() >= until; });
+        }
+
+        /** Records every repaint of the whole keyboard with the timer tick that
+            it came at (on a tick: the tick's count), and paints the keyboard
+            as it is painted without it. */
+        struct WholeRepaints final : public juce::CachedComponentImage
+        {
+            explicit WholeRepaints (MainComponent& c) : content (c) {}
+
+            void paint (juce::Graphics& g) override                 { Access::keyboard (content).paintEntireComponent (g, false); }
+            bool invalidateAll() override                           { ticks.push_back (Access::timerTicks (content)); return true; }
+            bool invalidate (const juce::Rectangle<int>&) override  { return true; }
+            void releaseResources() override                        {}
+
+            MainComponent& content;
+            std::vector<juce::uint32> ticks;
+        };
+
+        WholeRepaints& watchRepaints()
+        {
+            repaints = new WholeRepaints (*content);
+            Access::keyboard (*content).setCachedComponentImage (repaints);
+            repaints->ticks.clear();    // the repaint that installing it asks for
+            return *repaints;
+        }
+
+        /** Paints now what the window has been asked to repaint. */
+        void paintNow()     { window->getPeer()->performAnyPendingRepaintsNow(); }
+
         juce::AudioPluginFormatManager formats;
         test::InstalledInstrument installed { L"standard" };
         std::unique_ptr<Window> window;
         MainComponent* content = nullptr;
         std::unique_ptr<test::CollectorTap> tap;
+        WholeRepaints* repaints = nullptr;     // owned by the keyboard
     };
 }
 
@@ -247,6 +298,10 @@ namespace
         { "HalfVelocityRoundsUp",  true,  1, 60, 0.5f,  bytesOf ({ 0x90, 60, 64 }) },
         { "QuarterVelocity",       true,  1, 61, 0.25f, bytesOf ({ 0x90, 61, 32 }) },
         { "SmallVelocity",         true,  1, 62, 0.003f, bytesOf ({ 0x90, 62, 0 }) },
+        // (x / 127) x 127 is exactly x in single precision; in double, 4.5's lies above 4.5.
+        { "TieRoundsDownToEven",   true,  1, 60, 2.5f / 127.0f, bytesOf ({ 0x90, 60, 2 }) },
+        { "TieNearTheTopToEven",   true,  1, 60, 126.5f / 127.0f, bytesOf ({ 0x90, 60, 126 }) },
+        { "ProductInSinglePrecision", true, 1, 60, 4.5f / 127.0f, bytesOf ({ 0x90, 60, 4 }) },
         { "VelocityAboveOne",      true,  1, 63, 1.5f,  bytesOf ({ 0x90, 63, 127 }) },
         { "NegativeVelocity",      true,  1, 64, -0.2f, bytesOf ({ 0x90, 64, 0 }) },
         { "Channel16",             true,  16, 65, 1.0f, bytesOf ({ 0x9f, 65, 127 }) },
@@ -355,41 +410,127 @@ namespace
     }
 }
 
-TEST_F (InstalledRouting, WithLatchOnANoteFromAnInputIsShownPressedByTheTimer)
+TEST_F (InstalledRouting, WithLatchOnANoteFromAnInputIsShownPressedWithinFiveTimerTicks)
 {
     auto& keyboard = Access::keyboard (*content);
     auto shown = [&] (int note) { return shownKeyColour (*window, keyboard, note); };
-    auto timerTicksFor = [&] (juce::uint32 ticks)
-    {
-        auto until = Access::timerTicks (*content) + ticks;
-        return test::pumpUntil ([&] { return Access::timerTicks (*content) >= until; });
-    };
 
-    ASSERT_TRUE (test::pumpUntil ([&] { return Access::timerTicks (*content) > 0; }));
+    ASSERT_TRUE (test::pumpUntil ([&] { return ticks() > 0; }));
     const auto released = shown (67);
 
     // Latch off: an input's note is not drawn, for as long as the timer
     // would take to repaint twice.
     fromMidiInput (juce::MidiMessage::noteOn (5, 67, (juce::uint8) 100));
-    ASSERT_TRUE (timerTicksFor (12));
+    ASSERT_TRUE (pumpTicks (12));
+    paintNow();
     EXPECT_EQ (shown (67), released);
     fromMidiInput (juce::MidiMessage::noteOff (5, 67));
 
-    // Latch on: the timer's repaint (every fifth tick, 50 ms) shows it,
-    // although it never reached the keyboard state.
+    // Latch on: within five ticks of the timer (50 ms) each note shows
+    // pressed, although it never reached the keyboard state; counted in
+    // ticks, however late they come.
     clickButton (Access::latchButton (*content));
     ASSERT_TRUE (test::pumpUntil ([&] { return Access::latch (*content).enabled; }));
-    fromMidiInput (juce::MidiMessage::noteOn (5, 67, (juce::uint8) 100));
-    const auto start = Access::timerTicks (*content);
-    ASSERT_TRUE (test::pumpUntil ([&] { return shown (67) != released; }));
-    std::cout << "shown pressed after " << (Access::timerTicks (*content) - start) << " timer ticks" << std::endl;
+    const std::vector<std::pair<int, int>> channelNotes { { 5, 67 }, { 5, 69 }, { 12, 71 }, { 5, 72 }, { 16, 74 }, { 1, 76 } };
+    std::map<int, juce::Colour> up;
+
+    for (auto [channel, note] : channelNotes)
+    {
+        up[note] = shown (note);
+        fromMidiInput (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100));
+        const auto latchedAt = ticks();
+        ASSERT_TRUE (pumpTicks (5));
+        paintNow();
+        EXPECT_NE (shown (note), up[note]) << "note " << note << " not shown after " << (ticks() - latchedAt) << " ticks";
+    }
+
     const auto pressed = shown (67);
     EXPECT_FALSE (Access::keyboardState (*content).isNoteOnForChannels (0xffff, 67));
 
     // The same colour as a key held down on the keyboard.
-    Access::keyboardState (*content).noteOn (1, 69, 1.0f);
-    EXPECT_TRUE (test::pumpUntil ([&] { return shown (69) == pressed; }));
+    Access::keyboardState (*content).noteOn (1, 65, 1.0f);
+    EXPECT_TRUE (test::pumpUntil ([&] { return shown (65) == pressed; }));
+    Access::keyboardState (*content).noteOff (1, 65, 0.0f);
+
+    // Switching the latch off draws them released at once: the timer no longer repaints.
+    clickButton (Access::latchButton (*content));
+    ASSERT_TRUE (test::pumpPostedMessages());
+    paintNow();
+
+    for (auto [channel, note] : channelNotes)
+        EXPECT_EQ (shown (note), up[note]) << "note " << note;
 }
+
+TEST_F (InstalledRouting, TheTimerRepaintsTheKeyboardOnEveryFifthTickOnlyWhileLatchIsOn)
+{
+    auto& repaints = watchRepaints();
+
+    // Counted by the ticks the repaints came at, so that a loaded machine,
+    // which only delays the ticks, changes nothing.
+    auto repaintsOver = [&] (juce::uint32 n)
+    {
+        repaints.ticks.clear();
+        const auto from = ticks();
+        EXPECT_TRUE (pumpTicks (n));
+        std::vector<juce::uint32> everyFifth;
+
+        for (auto t = from + 1; t <= ticks(); ++t)
+            if (t % 5 == 0)
+                everyFifth.push_back (t);
+
+        return std::pair { repaints.ticks, everyFifth };
+    };
+
+    EXPECT_TRUE (repaintsOver (50).first.empty()) << "repainted with the latch off";
+
+    clickNow (Access::latchButton (*content));
+    ASSERT_TRUE (Access::latch (*content).enabled);
+    auto [on, everyFifth] = repaintsOver (50);
+    EXPECT_EQ (on, everyFifth);
+
+    clickNow (Access::latchButton (*content));
+    ASSERT_FALSE (Access::latch (*content).enabled);
+    EXPECT_TRUE (repaintsOver (50).first.empty()) << "repainted after the latch went off";
+}
+
+namespace
+{
+    struct ActionRepaintCase
+    {
+        const char* name;
+        bool latchOn;
+        bool panic;     // else LATCH
+    };
+
+    const std::vector<ActionRepaintCase> actionRepaintCases {
+        { "LatchOn",       false, false },
+        { "LatchOff",      true,  false },
+        { "PanicLatchOn",  true,  true },
+        { "PanicLatchOff", false, true },
+    };
+
+    class InstalledRoutingActionRepaints : public InstalledRouting,
+                                           public testing::WithParamInterface<ActionRepaintCase> {};
+}
+
+TEST_P (InstalledRoutingActionRepaints, RepaintTheWholeKeyboardAtOnce)
+{
+    const auto& c = GetParam();
+
+    if (c.latchOn)
+        clickNow (Access::latchButton (*content));
+
+    ASSERT_EQ (Access::latch (*content).enabled, c.latchOn);
+    auto& repaints = watchRepaints();
+    const auto tick = ticks();
+
+    clickNow (c.panic ? Access::panicButton (*content) : Access::latchButton (*content));
+    EXPECT_EQ (repaints.ticks, std::vector<juce::uint32> { tick });
+    EXPECT_EQ (Access::latch (*content).enabled, c.panic == c.latchOn);
+}
+
+INSTANTIATE_TEST_SUITE_P (MainComponent, InstalledRoutingActionRepaints, testing::ValuesIn (actionRepaintCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
 namespace

@@ -76,6 +76,11 @@ TEST_F (InstalledSound, AKeyIsHeardLatchHoldsItAndPanicSilencesIt)
     const auto bytesPerSecond = (long long) (format->sampleRate * format->bytesPerFrame);
     ASSERT_GT (bytesPerSecond, 0);
 
+    // The silence before the first key is measured over at least half a
+    // second: the first wait, made before the format was known, may have
+    // seen less (a third of a second of 32-bit float stereo).
+    ASSERT_TRUE (waitForAudio (capture, format->dataOffset + bytesPerSecond));
+
     const auto size = program.clientSize();
     const int w = (int) size.cx, h = (int) size.cy;
     const POINT key { (w - 176) / 2, h - 8 };      // low on a white key in the middle of the keyboard
