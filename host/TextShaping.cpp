@@ -13,6 +13,17 @@ namespace
         return result;
     }
 
+    struct PathSink final : public text::OutlineSink
+    {
+        explicit PathSink (juce::Path& p) : path (p) {}
+        void moveTo (float x, float y) override                         { path.startNewSubPath (x, y); }
+        void lineTo (float x, float y) override                         { path.lineTo (x, y); }
+        void quadTo (float cx, float cy, float x, float y) override     { path.quadraticTo (cx, cy, x, y); }
+        void cubicTo (float c1x, float c1y, float c2x, float c2y, float x, float y) override   { path.cubicTo (c1x, c1y, c2x, c2y, x, y); }
+        void closePath() override                                       { path.closeSubPath(); }
+        juce::Path& path;
+    };
+
     //==============================================================================
     /**
         The glyph numbers of the host's typefaces: bits 0-15 the glyph, 16-21 a
@@ -67,17 +78,6 @@ namespace
             const text::FontFace* face;
             float unitScale;
             bool operator== (const Face& o) const   { return face == o.face && std::abs (unitScale - o.unitScale) <= unitScale * 1.0e-5f; }
-        };
-
-        struct PathSink final : public text::OutlineSink
-        {
-            explicit PathSink (juce::Path& p) : path (p) {}
-            void moveTo (float x, float y) override                         { path.startNewSubPath (x, y); }
-            void lineTo (float x, float y) override                         { path.lineTo (x, y); }
-            void quadTo (float cx, float cy, float x, float y) override     { path.quadraticTo (cx, cy, x, y); }
-            void cubicTo (float c1x, float c1y, float c2x, float c2y, float x, float y) override   { path.cubicTo (c1x, c1y, c2x, c2y, x, y); }
-            void closePath() override                                       { path.closeSubPath(); }
-            juce::Path& path;
         };
 
         static constexpr size_t maximumFaces = 63, maximumOffsets = 512;
@@ -347,4 +347,10 @@ bool ShapedTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
     GlyphNumbers::getInstance().addOutline (glyphNumber, path);
     return true;
+}
+
+void addGlyphOutline (const text::PlacedGlyph& glyph, juce::Point<float> origin, juce::Path& path)
+{
+    PathSink sink { path };
+    glyph.face->addOutline (glyph.glyph, glyph.x + origin.x, glyph.y + origin.y, glyph.scale, glyph.horizontalScale, sink);
 }

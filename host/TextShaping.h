@@ -70,6 +70,9 @@ text::Layout layoutShapedText (const juce::String& text, const juce::Font&,
                                juce::Rectangle<float> area, juce::Justification,
                                int maximumLines, float minimumHorizontalScale = 0.0f, bool ellipsis = true);
 
+/** Adds a placed glyph's outline, moved by an origin, to a path. */
+void addGlyphOutline (const text::PlacedGlyph&, juce::Point<float> origin, juce::Path&);
+
 //==============================================================================
 /**
     A typeface whose glyphs come from the host's text path, for the toolkit's

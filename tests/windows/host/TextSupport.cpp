@@ -7,17 +7,6 @@ namespace test
 {
     namespace
     {
-        struct PathSink final : public text::OutlineSink
-        {
-            explicit PathSink (juce::Path& p) : path (p) {}
-            void moveTo (float x, float y) override                         { path.startNewSubPath (x, y); }
-            void lineTo (float x, float y) override                         { path.lineTo (x, y); }
-            void quadTo (float cx, float cy, float x, float y) override     { path.quadraticTo (cx, cy, x, y); }
-            void cubicTo (float c1x, float c1y, float c2x, float c2y, float x, float y) override   { path.cubicTo (c1x, c1y, c2x, c2y, x, y); }
-            void closePath() override                                       { path.closeSubPath(); }
-            juce::Path& path;
-        };
-
         bool isInk (const juce::Image& image, int x, int y, juce::Colour background, int tolerance)
         {
             auto p = image.getPixelAt (x, y);
@@ -53,8 +42,7 @@ namespace test
     juce::Rectangle<float> inkOf (const text::PlacedGlyph& glyph, juce::Point<float> origin)
     {
         juce::Path path;
-        PathSink sink (path);
-        glyph.face->addOutline (glyph.glyph, glyph.x + origin.x, glyph.y + origin.y, glyph.scale, glyph.horizontalScale, sink);
+        addGlyphOutline (glyph, origin, path);
         return path.getBounds();
     }
 
@@ -101,8 +89,7 @@ namespace test
             for (auto& glyph : line.glyphs)
             {
                 juce::Path path;
-                PathSink sink (path);
-                glyph.face->addOutline (glyph.glyph, glyph.x + origin.x, glyph.y + origin.y, glyph.scale, glyph.horizontalScale, sink);
+                addGlyphOutline (glyph, origin, path);
                 g.fillPath (path);
             }
         }

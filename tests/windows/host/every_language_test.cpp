@@ -58,12 +58,16 @@ namespace
         return left < 0 ? 0 : right - left + 1;
     }
 
-    class InstalledProgramInEveryLanguage : public testing::TestWithParam<ProgramLanguage>
+    /** The program not installed, and no settings before or after. */
+    template <typename Case>
+    class NotInstalledProgram : public testing::TestWithParam<Case>
     {
     protected:
         void SetUp() override      { test::removeInstallations(); test::clearSettings(); }
         void TearDown() override   { test::clearSettings(); }
     };
+
+    using InstalledProgramInEveryLanguage = NotInstalledProgram<ProgramLanguage>;
 }
 
 TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensTheDialog)
@@ -138,12 +142,7 @@ namespace
         { "ja", L"ja_JP.UTF-8", 300, true }, { "ja", L"ja_JP.UTF-8", 200, false },
     };
 
-    class InstalledProgramInANarrowWindow : public testing::TestWithParam<NarrowWindow>
-    {
-    protected:
-        void SetUp() override      { test::removeInstallations(); test::clearSettings(); }
-        void TearDown() override   { test::clearSettings(); }
-    };
+    using InstalledProgramInANarrowWindow = NotInstalledProgram<NarrowWindow>;
 }
 
 TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsInside)
