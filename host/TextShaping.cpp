@@ -187,20 +187,6 @@ juce::String TextPath::getUiLanguage() const
     return uiLanguage;
 }
 
-const text::FontFace* TextPath::metricsFaceOf (const text::Style& style)
-{
-    if (auto* face = fonts.findFace (style.family, style.bold, style.italic))
-        return face;
-
-    const juce::ScopedLock sl (lock);
-
-    for (auto& family : chain.latinFamilies())
-        if (auto* face = fonts.findFace (family, style.bold, style.italic))
-            return face;
-
-    return nullptr;
-}
-
 text::Style TextPath::styleFor (const juce::Font& font)
 {
     text::Style style;
@@ -267,7 +253,7 @@ ShapedTypeface::ShapedTypeface (const juce::String& family, const juce::String& 
 
     // A font height is the ascent and descent of the metrics face, as
     // Windows measures them; the em is the size the glyphs are drawn at.
-    if (auto* metrics = TextPath::getInstance().metricsFaceOf (style))
+    if (auto* metrics = TextPath::getInstance().withLayout ([this] (text::LineLayout& layout) { return layout.metricsFaceOf (style); }))
     {
         ascent = metrics->ascent() / metrics->height();
         emSize = metrics->unitsPerEm() / metrics->height();

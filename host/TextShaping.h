@@ -33,10 +33,6 @@ public:
         default sans-serif name), weight, slant, height and horizontal scale. */
     static text::Style styleFor (const juce::Font&);
 
-    /** The face whose metrics a style's lines take: the family's, or the
-        first installed Latin fallback's when the family is missing. */
-    const text::FontFace* metricsFaceOf (const text::Style&);
-
     /** Calls a function with the layout, under the path's lock. */
     template <typename Function>
     auto withLayout (Function&& function)

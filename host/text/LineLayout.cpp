@@ -967,9 +967,14 @@ namespace text
         return impl->cached (text, style, options, [&] { return impl->fit (text, style, options); });
     }
 
+    const FontFace* LineLayout::metricsFaceOf (const Style& style)
+    {
+        return impl->metricsFace (style);
+    }
+
     float LineLayout::ascentOf (const Style& style)
     {
-        auto* metrics = impl->metricsFace (style);
+        auto* metrics = metricsFaceOf (style);
         return metrics != nullptr ? style.fontHeight * metrics->ascent() / metrics->height() : style.fontHeight * 0.8f;
     }
 

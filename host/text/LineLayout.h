@@ -83,7 +83,7 @@ namespace text
         for, then the fallback chain; clusters kept whole; whitespace and
         controls take their neighbours' face), bidirectional levels per
         paragraph (FriBiDi), line breaks where Unicode's rules allow them
-        (libunibreak), each line reordered on its own (rules L1-L4) and shaped
+        (LineBreaks.h), each line reordered on its own (rules L1-L4) and shaped
         per run (HarfBuzz).
 
         Not thread-safe: one thread at a time. The results of fit() and
@@ -104,8 +104,11 @@ namespace text
             U+000C, U+0085, U+2028, U+2029) start new lines. */
         Layout fit (const std::u32string&, const Style&, const FitOptions&);
 
-        /** Pixels, of the metrics face (the family's, or when it is not
-            installed, the first installed Latin fallback's). */
+        /** The face whose metrics a style's lines take: the family's, or when
+            it is not installed, the first installed Latin fallback's; null
+            when there is none. */
+        const FontFace* metricsFaceOf (const Style&);
+        /** Pixels, of the metrics face. */
         float ascentOf (const Style&);
         float widthOf (const std::u32string&, const Style&);
 

@@ -13,6 +13,15 @@
 
 using namespace windowtest;
 
+/** The nickname field's box in the window's client coordinates. */
+static RECT fieldInClient(const GameWindow& w)
+{
+    RECT field{};
+    GetWindowRect(w.nicknameEdit, &field);
+    MapWindowPoints(HWND_DESKTOP, w.hwnd, reinterpret_cast<POINT*>(&field), 2);
+    return field;
+}
+
 //==============================================================================
 struct FieldCase {
     const char* name;
@@ -95,9 +104,7 @@ TEST_F(GameWindowTest, NicknameFieldIsPlacedDisabledWhileBusyAndKeepsItsFontFloo
     GetClientRect(window->hwnd, &client);
     ASSERT_EQ(client.right, 720);
     ASSERT_EQ(client.bottom, 650);
-    RECT field{};
-    GetWindowRect(window->nicknameEdit, &field);
-    MapWindowPoints(HWND_DESKTOP, window->hwnd, reinterpret_cast<POINT*>(&field), 2);
+    const RECT field = fieldInClient(*window);
     EXPECT_EQ(field.left, 144);
     EXPECT_EQ(field.top, 318);
     EXPECT_EQ(field.right - field.left, 432);
@@ -144,9 +151,7 @@ TEST_F(GameWindowTest, NicknameFieldFollowsAResize)
     GetClientRect(window->hwnd, &client);
     ASSERT_EQ(client.right, 1080);
     ASSERT_EQ(client.bottom, 975);
-    RECT field{};
-    GetWindowRect(window->nicknameEdit, &field);
-    MapWindowPoints(HWND_DESKTOP, window->hwnd, reinterpret_cast<POINT*>(&field), 2);
+    const RECT field = fieldInClient(*window);
     EXPECT_EQ(field.left, 216);
     EXPECT_EQ(field.top, 477);
     EXPECT_EQ(field.right - field.left, 648);

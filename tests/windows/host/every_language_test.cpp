@@ -58,6 +58,34 @@ namespace
         return left < 0 ? 0 : right - left + 1;
     }
 
+    /** Clicks "Audio / MIDI" and returns the dialog that opens; null when none does. */
+    HWND openSettingsDialog (test::RunningProgram& program)
+    {
+        auto size = program.clientSize();
+        program.click ({ size.cx - 88, size.cy - 44 });
+        DWORD processId = 0;
+        GetWindowThreadProcessId (program.window(), &processId);
+
+        if (! test::pumpUntil ([&] { return test::settingsDialogsOf (processId).size() == 1; }))
+            return nullptr;
+
+        return test::settingsDialogsOf (processId).front();
+    }
+
+    /** Escape closes the dialog, then the program ends cleanly. */
+    void closeDialogAndProgram (HWND dialog, test::RunningProgram& program)
+    {
+        DWORD processId = 0;
+        GetWindowThreadProcessId (program.window(), &processId);
+        PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
+        EXPECT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).empty(); }));
+
+        auto result = program.close();
+        EXPECT_FALSE (result.timedOut);
+        EXPECT_EQ (result.exitCode, 0u);
+    }
+
     /** The program not installed, and no settings before or after. */
     template <typename Case>
     class NotInstalledProgram : public testing::TestWithParam<Case>
@@ -97,12 +125,8 @@ TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensThe
     EXPECT_LE (ink, (int) (expectedWidth + 4.0f)) << "laid out " << expectedWidth;
 
     // The dialog, with the selector's texts in the language.
-    auto size = program.clientSize();
-    program.click ({ size.cx - 88, size.cy - 44 });
-    DWORD processId = 0;
-    GetWindowThreadProcessId (program.window(), &processId);
-    ASSERT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).size() == 1; }));
-    auto dialog = test::settingsDialogsOf (processId).front();
+    auto dialog = openSettingsDialog (program);
+    ASSERT_NE (dialog, nullptr);
 
     auto dialogImage = test::capturePainted (dialog, background);
     ASSERT_FALSE (dialogImage.isNull());
@@ -111,13 +135,7 @@ TEST_P (InstalledProgramInEveryLanguage, DrawsTheWholeNotFoundMessageAndOpensThe
     // The label column left of the selector's first box carries its label.
     EXPECT_GT (inkWidth (dialogImage, { 0, 0, 200, 40 }), 20);
 
-    PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
-    EXPECT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).empty(); }));
-
-    auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    closeDialogAndProgram (dialog, program);
 }
 
 INSTANTIATE_TEST_SUITE_P (Nuvoma2, InstalledProgramInEveryLanguage, testing::ValuesIn (programLanguages),
@@ -211,12 +229,8 @@ TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsI
     // The dialog, narrowed the same way: its texts stay inside it on the left
     // (the tempo row has a fixed place and is cut on the right below 396
     // pixels), the label column keeps its labels.
-    auto size = program.clientSize();
-    program.click ({ size.cx - 88, size.cy - 44 });
-    DWORD processId = 0;
-    GetWindowThreadProcessId (program.window(), &processId);
-    ASSERT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).size() == 1; }));
-    auto dialog = test::settingsDialogsOf (processId).front();
+    auto dialog = openSettingsDialog (program);
+    ASSERT_NE (dialog, nullptr);
     ASSERT_TRUE (test::setClientWidth (dialog, c.width));
 
     auto dialogImage = test::capturePainted (dialog, background);
@@ -226,13 +240,7 @@ TEST_P (InstalledProgramInANarrowWindow, KeepsTheWholeMessageAndTheDialogsTextsI
     EXPECT_TRUE (test::inkBounds (dialogImage, { 0, 0, 1, dialogImage.getHeight() }, background).isEmpty());
     EXPECT_GT (inkWidth (dialogImage, { 0, 0, c.width / 3, 40 }), 10);
 
-    PostMessageW (dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageW (dialog, WM_KEYUP, VK_ESCAPE, 0xc0010001);
-    EXPECT_TRUE (test::pumpUntil ([&] { return test::settingsDialogsOf (processId).empty(); }));
-
-    auto result = program.close();
-    EXPECT_FALSE (result.timedOut);
-    EXPECT_EQ (result.exitCode, 0u);
+    closeDialogAndProgram (dialog, program);
 }
 
 INSTANTIATE_TEST_SUITE_P (Nuvoma2, InstalledProgramInANarrowWindow, testing::ValuesIn (narrowWindows),
